@@ -1,0 +1,41 @@
+// AppState: the program-wide state record, and the AppFlags bits.
+//
+// Start-up clears it to zeros and every subsystem reads and writes its own
+// fields. Fields join the record as their subsystems are built; the order
+// follows the record's documented layout.
+#pragma once
+
+#include <cstdint>
+
+namespace tav {
+
+// The display font and the code point at which Hebrew letters are drawn.
+struct FontSpec {
+    char16_t faceName[32];  // 0-terminated within the field; empty = no choice yet
+    int32_t height;         // logical-font height; 0 = the platform's default
+    int32_t asciiBase;      // FontAsciiBase: 97, 224 or 1488
+};
+
+// AppFlags bits. Bits that no code reads pass through unchanged.
+constexpr uint32_t FlagManualLesson = 0x00000004;
+constexpr uint32_t FlagScrollBar = 0x000000C0;
+constexpr uint32_t FlagReverse = 0x00000800;
+constexpr uint32_t KeyPageMode = 0x00700000;
+constexpr uint32_t TapPageMode = 0x07000000;
+constexpr uint32_t FlagTapVertical = 0x10000000;
+constexpr uint32_t FlagTapPaging = 0x80000000;
+constexpr uint32_t kDefaultAppFlags = 0xD1140040;
+
+struct AppState {
+    FontSpec font;
+    uint16_t lastPosition;  // the MainView's top row, in rows
+    uint32_t appFlags;
+    uint16_t lesson;  // 1..163; 0 before the first choice
+};
+
+extern AppState gApp;
+
+// Clears gApp to zeros, as start-up does.
+void ResetAppState();
+
+}  // namespace tav

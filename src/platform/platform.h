@@ -1,0 +1,28 @@
+// The one record that holds the platform implementations in use.
+//
+// The program sets it up once at start (the Qt layer or a command-line tool);
+// tests point its members at fakes and reset it between cases. A member that
+// is nullptr behaves as a service that has nothing to offer: no resources, and
+// message boxes that are not shown (as if answered with OK).
+#pragma once
+
+#include "platform/resources.h"
+#include "platform/shell.h"
+
+namespace tav {
+
+struct Platform {
+    Resources* resources;  // not owned
+    Shell* shell;          // not owned
+};
+
+extern Platform gPlatform;
+
+// Clears every member of gPlatform.
+void ResetPlatform();
+
+// Shows a message box through gPlatform.shell; without a shell returns kIdOk.
+int32_t ShowMessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
+                       uint32_t flags);
+
+}  // namespace tav

@@ -1,0 +1,16 @@
+// UTF-8 <-> UTF-16 conversion at the program's edges (terminal output,
+// files, the Qt layer). Invalid input never stops a conversion: a malformed
+// sequence or a lone surrogate becomes U+FFFD.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tav {
+
+// Converts `length` UTF-16 units, or up to the first 0 unit when length is npos.
+std::string Utf16ToUtf8(const char16_t* text, size_t length = std::string::npos);
+
+std::u16string Utf8ToUtf16(const std::string& text);
+
+}  // namespace tav

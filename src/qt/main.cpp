@@ -1,0 +1,33 @@
+// The reader's entry point.
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kHelp[] =
+    "usage: tavrelon [OPTION]\n"
+    "A reader for the yearly Hebrew almanac: opens the lesson of today's Hebrew date.\n"
+    "\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("Tavrelon " TAVRELON_VERSION_TEXT);
+            return 0;
+        }
+        std::fprintf(stderr, "tavrelon: unknown option \"%s\"\n", argv[i]);
+        std::fputs(kHelp, stderr);
+        return 2;
+    }
+    std::fputs("tavrelon: the reader window is not built yet; see --help\n", stderr);
+    return 1;
+}

@@ -1,0 +1,47 @@
+// Converting stored letters to display code points.
+//
+// ToDisplayText is the one conversion from stored bytes to UTF-16 used for
+// drawing, measuring, copying and edit boxes. Inside HebrewRuns the letters
+// 0x61..0x7B are drawn at LetterBase + (byte - 0x61) and 0x7E shows as '{';
+// with LetterBase 97 every byte stays what it is. Under the Reverse option
+// (FlagReverse) letter-converted text is also reversed with brackets mirrored.
+#pragma once
+
+#include <cstdint>
+
+namespace tav {
+
+// Letter bases the program offers.
+constexpr int32_t kBaseLatin = 97;
+constexpr int32_t kBaseCodePage = 224;
+constexpr int32_t kBaseUnicode = 1488;
+
+// A reusable UTF-16 buffer for the frequent short conversions of the views.
+struct ConversionBuffer {
+    char16_t* buffer;   // owned by the record; nullptr before the first use
+    uint32_t capacity;  // characters the buffer holds besides its terminating 0
+    int32_t letterBase;  // base for the next conversion; 0 = FontSpec's FontAsciiBase
+};
+
+// The program-wide conversion buffer.
+extern ConversionBuffer gConversion;
+
+// Frees the record's buffer and clears the record (letterBase back to 0).
+void ReleaseConversionBuffer(ConversionBuffer* record);
+
+// Converts at most `n` bytes of `text` (stopping early at a 0 byte) and
+// appends a terminating 0. The letter base is the record's letterBase when a
+// record is given and it is not 0, else gApp's FontAsciiBase.
+// With a record the result is the record's buffer: borrowed, valid until the
+// next conversion through the record; the buffer grows only when n exceeds
+// its capacity. Without a record the result is a new block that the caller
+// releases with tav::Free. Returns nullptr when memory runs out (a record is
+// then left without a buffer). `n` must not exceed the bytes before text's 0.
+char16_t* ToDisplayText(const uint8_t* text, ConversionBuffer* record, uint32_t n);
+
+// Reverses the first n characters of `s` in place, turning each of ()[]{}
+// into its partner on the way. Returns 0, or 1 when its temporary buffer
+// cannot be had (the string is then left as it was).
+int MirrorReverse(char16_t* s, uint32_t n);
+
+}  // namespace tav

@@ -1,0 +1,95 @@
+// The document format that every reader of lesson text shares.
+//
+// A document is a run of records with nothing between them:
+//   AttributeByte, ParameterByte, text bytes up to and including a 0 byte.
+// An AttributeByte of 0 ends the document. Documents come from LoadLesson,
+// which always appends that final 0, so walking one never runs off its end.
+//
+// AttributeByte:  0x07 == 7 rule | 0x02 small | 0x04 large | 0x08 bold |
+//                 0x0C blue | 0x10 HebrewRun | 0x60 alignment | 0x80 gap
+// ParameterByte of text: 0x3F indent | 0xC0 HangingLevel;
+//                of a rule: its width (see RuleWidthPixels).
+#pragma once
+
+#include <cstdint>
+
+namespace tav {
+
+// Alignment values of an AttributeByte (0x60 counts as left).
+constexpr uint8_t kAlignLeft = 0x00;
+constexpr uint8_t kAlignRight = 0x20;
+constexpr uint8_t kAlignCentre = 0x40;
+
+constexpr uint8_t kAttrSmall = 0x02;
+constexpr uint8_t kAttrLarge = 0x04;
+constexpr uint8_t kAttrBold = 0x08;
+constexpr uint8_t kAttrHebrewRun = 0x10;
+constexpr uint8_t kAttrGap = 0x80;
+
+// Header records that the title banner shows.
+constexpr uint8_t kAttrTitle = 0xCC;
+constexpr uint8_t kAttrHebrewTitle = 0xDC;
+constexpr uint8_t kAttrSubtitle = 0xC1;
+constexpr uint8_t kAttrHebrewSubtitle = 0xD1;
+
+// LetterForm: the 27 Hebrew letters are the bytes 0x61..0x7B; inside a
+// HebrewRun 0x7E stands for '{'.
+constexpr uint8_t kFirstLetter = 0x61;
+constexpr uint8_t kLastLetter = 0x7B;
+constexpr uint8_t kBraceInHebrew = 0x7E;
+
+inline bool IsRuleRecord(uint8_t attribute) { return (attribute & 0x07) == 0x07; }
+inline uint8_t StyleCode(uint8_t attribute) { return attribute & 0x1F; }
+inline bool IsHebrewRun(uint8_t attribute) { return (attribute & kAttrHebrewRun) != 0; }
+inline bool HasGap(uint8_t attribute) { return (attribute & kAttrGap) != 0; }
+inline bool IsBold(uint8_t attribute) { return (attribute & kAttrBold) != 0; }
+// Bold and large together paint the text blue.
+inline bool IsBlue(uint8_t attribute) { return (attribute & 0x0C) == 0x0C; }
+inline uint8_t Alignment(uint8_t attribute) {
+    const uint8_t a = attribute & 0x60;
+    return a == 0x60 ? kAlignLeft : a;
+}
+
+inline uint8_t Indent(uint8_t parameter) { return parameter & 0x3F; }
+inline uint8_t HangingLevel(uint8_t parameter) { return static_cast<uint8_t>(parameter >> 6); }
+
+// Width of a RuleRecord in the view: 0 for no rule, 1..160 pixels, and
+// 161..255 as (p - 160) * 2 percent of the view width, at most the view width.
+int32_t RuleWidthPixels(uint8_t parameter, int32_t viewWidth);
+
+// Width of a RuleRecord in plain text, in hyphens (0 for no rule).
+int32_t RuleWidthHyphens(uint8_t parameter);
+
+// The font height of a StyleCode for a FontSpec height: large (0x04) is
+// h * 5 / 4 (20 for h == 0), else small (0x02) h * 6 / 8 (14 for h == 0),
+// else h unchanged. Integer division truncates toward zero.
+int32_t StyleFontHeight(uint8_t styleCode, int32_t fontHeight);
+
+// One record read in place. `text` points into the document.
+struct DocumentRecord {
+    const uint8_t* start;  // the AttributeByte
+    uint8_t attribute;
+    uint8_t parameter;
+    const uint8_t* text;  // the paragraph, 0-terminated
+    uint32_t textLength;  // bytes before the terminating 0
+    const uint8_t* next;  // where the following record starts
+};
+
+// Reads the record at `at`. Returns false (leaving *out untouched) at the
+// end marker, an AttributeByte of 0.
+bool ReadRecord(const uint8_t* at, DocumentRecord* out);
+
+// The title or subtitle of a lesson. An absent one has every field 0.
+struct HeaderField {
+    uint32_t textLength;
+    int32_t measuredWidth;  // 0 here; the title banner fills it in
+    uint8_t attribute;
+    const uint8_t* text;  // inside the document
+};
+
+// Fills the destinations that are given (either may be nullptr): a title is
+// only the first record (0xCC or 0xDC); a subtitle (0xC1 or 0xD1) is the
+// first record or the one right after a title.
+void ReadDocumentHeader(const uint8_t* document, HeaderField* title, HeaderField* subtitle);
+
+}  // namespace tav

@@ -1,0 +1,120 @@
+#include "store/lesson_store.h"
+
+#include "platform/alloc.h"
+#include "platform/platform.h"
+
+namespace tav {
+
+const char16_t kBufferErrorText[] = u"UnCompress() buffer error!";
+
+namespace {
+
+void SetError(int32_t* error, int32_t code) {
+    if (error != nullptr) *error = code;
+}
+
+}  // namespace
+
+uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error) {
+    if (u == 0) {
+        SetError(error, kLoadEmpty);
+        return nullptr;
+    }
+    // The document's end marker at index u, and two more zeros so that
+    // walking even a damaged document (one whose last record is cut short)
+    // meets an end marker inside the buffer.
+    auto* buffer = static_cast<uint8_t*>(Alloc(size_t{u} + kDocumentPadding));
+    if (buffer == nullptr) {
+        SetError(error, kLoadUnloadable);
+        return nullptr;
+    }
+    const uint8_t* inPos = in;
+    const uint8_t* const inLimit = in + c;
+    uint8_t* out = buffer;
+    uint8_t* const outLimit = buffer + u;
+    bool broken = false;  // a token reached outside the input or the output
+
+    while (!broken && inPos < inLimit && out < outLimit) {
+        const uint8_t b = *inPos++;
+        if (b == 0x00 || (b >= 0x09 && b <= 0x7F)) {
+            *out++ = b;
+        } else if (b <= 0x08) {
+            // A literal run: the next b bytes as they are.
+            for (uint8_t k = 0; k < b && out < outLimit; ++k) {
+                if (inPos >= inLimit) {
+                    broken = true;
+                    break;
+                }
+                *out++ = *inPos++;
+            }
+        } else if (b <= 0xBF) {
+            // A back-reference: 11 bits of distance, 3 bits of length - 3.
+            if (inPos >= inLimit) {
+                broken = true;
+                break;
+            }
+            const uint32_t word = (uint32_t{b} << 8) | *inPos++;
+            const uint32_t distance = (word >> 3) & 0x7FF;
+            const uint32_t length = (word & 7) + 3;
+            if (distance == 0 || distance > static_cast<uint32_t>(out - buffer)) {
+                broken = true;
+                break;
+            }
+            // Byte by byte, so that an overlapping copy repeats what it just wrote.
+            for (uint32_t k = 0; k < length && out < outLimit; ++k, ++out) *out = *(out - distance);
+        } else {
+            // A space followed by a character of 0x40..0x7F.
+            *out++ = 0x20;
+            if (out < outLimit) *out++ = b ^ 0x80;
+        }
+    }
+
+    if (broken || out != outLimit) {
+        Free(buffer);
+        ShowMessageBox(0, kBufferErrorText, nullptr, kMbOk);
+        SetError(error, kLoadBufferError);
+        return nullptr;
+    }
+    buffer[u] = 0;
+    buffer[u + 1] = 0;
+    buffer[u + 2] = 0;
+    return buffer;
+}
+
+uint8_t* LoadLesson(int32_t lesson, int32_t* error) {
+    if (lesson - 1 < 0) return nullptr;
+    const auto id = static_cast<uint16_t>(static_cast<uint32_t>(lesson) + 1000u);
+    ResourceData data{};
+    const int found = gPlatform.resources == nullptr
+                          ? kResourceMissing
+                          : gPlatform.resources->FindData(id, &data);
+    if (found == kResourceMissing) {
+        SetError(error, kLoadNoResource);
+        return nullptr;
+    }
+    if (found != kResourceFound || data.size == 0 || data.bytes == nullptr) {
+        SetError(error, kLoadUnloadable);
+        return nullptr;
+    }
+    // The header is read only when the resource holds it all; a shorter one
+    // is a block too short to describe itself.
+    if (data.size < kResourceHeaderSize) {
+        SetError(error, kLoadBadBlock);
+        return nullptr;
+    }
+    const uint16_t blockLength = ReadBigEndian16(data.bytes);
+    const uint16_t compressed = ReadBigEndian16(data.bytes + 6);
+    if (blockLength < 5 || compressed == 0) {
+        SetError(error, kLoadBadBlock);
+        return nullptr;
+    }
+    const uint16_t uncompressed = ReadBigEndian16(data.bytes + 8);
+    // A header that claims more data than the resource holds is decoded only
+    // as far as the resource goes, so a cut-short resource ends as damaged
+    // data instead of a read past its end.
+    uint32_t available = data.size - kResourceHeaderSize;
+    if (available > compressed) available = compressed;
+    return UnCompress(data.bytes + kResourceHeaderSize, available, uncompressed, error);
+}
+
+}  // namespace tav

@@ -1,0 +1,144 @@
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fakes/core_fixture.h"
+#include "store/lesson_store.h"
+#include "store/palmdoc_model.h"
+
+namespace tav::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class UnCompressTest : public CoreTest {
+protected:
+    // Decodes `stream` expecting `u` bytes; returns the bytes, or sets *code.
+    bool Decode(const Bytes& stream, uint32_t u, Bytes* out, int32_t* code) {
+        *code = 0;
+        Owned<uint8_t> doc(UnCompress(stream.data(), static_cast<uint32_t>(stream.size()), u, code));
+        if (doc == nullptr) return false;
+        out->assign(doc.get(), doc.get() + u);
+        EXPECT_EQ(doc.get()[u], 0) << "the document must end with its 0 marker";
+        return true;
+    }
+};
+
+struct DecodeCase {
+    const char* why;
+    Bytes stream;
+    uint32_t u;
+    std::string expected;  // the decoded bytes, when the case succeeds
+    int32_t code;          // 0 for success
+};
+
+TEST_F(UnCompressTest, TokensDecodeAsTheFormatSays) {
+    const DecodeCase cases[] = {
+        {"plain bytes, 0x00 and 0x09..0x7F, stand for themselves", {'A', 0x00, 0x09, 0x7F}, 4,
+         std::string("A\0\x09\x7F", 4), 0},
+        {"a literal run copies the next n bytes", {0x03, 0x80, 0xFF, 0x01, 'z'}, 4,
+         "\x80\xFF\x01z", 0},
+        {"a literal run of 8", {0x08, 1, 2, 3, 4, 5, 6, 7, 8}, 8, "\x01\x02\x03\x04\x05\x06\x07\x08",
+         0},
+        {"0xC0..0xFF is a space and the byte XOR 0x80", {'a', 0xE2, 0xC0}, 5, "a b @", 0},
+        {"distance 1, length 10 repeats the last byte ten times", {'x', 0x80, 0x0F}, 11,
+         std::string(11, 'x'), 0},
+        {"distance 3, length 3 copies a whole earlier piece", {'a', 'b', 'c', 0x80, 0x18}, 6,
+         "abcabc", 0},
+        {"an overlapping copy repeats the bytes it has just written", {'a', 'b', 0x80, 0x14}, 7,
+         "abababa", 0},
+        {"a space pair filling the last byte ends well; its character is dropped", {'a', 0xE2},
+         2, "a ", 0},
+        {"a copy is cut where the output is full", {'x', 0x80, 0x0F}, 4, "xxxx", 0},
+        {"a literal run is cut where the output is full", {0x05, 'a', 'b', 'c', 'd', 'e'}, 2,
+         "ab", 0},
+        {"input left over once U bytes are out is ignored", {'a', 'b', 'c', 0x08}, 2, "ab", 0},
+        {"too few bytes for U", {'a', 'b'}, 3, "", kLoadBufferError},
+        {"U of 0", {'a'}, 0, "", kLoadEmpty},
+        {"a literal run that reaches past the input", {0x04, 'a', 'b'}, 3, "", kLoadBufferError},
+        {"a back-reference whose second byte is past the input", {'a', 0x80}, 4, "",
+         kLoadBufferError},
+        {"a back-reference of distance 0", {'a', 0x80, 0x00}, 4, "", kLoadBufferError},
+        {"a back-reference before the output's start", {'a', 0x80, 0x10}, 4, "",
+         kLoadBufferError},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        shell.boxes.clear();
+        Bytes out;
+        int32_t code = 0;
+        const bool ok = Decode(c.stream, c.u, &out, &code);
+        if (c.code == 0) {
+            ASSERT_TRUE(ok) << "code " << code;
+            EXPECT_EQ(std::string(out.begin(), out.end()), c.expected);
+            EXPECT_TRUE(shell.boxes.empty());
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(code, c.code);
+            // Only damaged data is reported to the user, once, from the decoder.
+            EXPECT_EQ(shell.boxes.size(), c.code == kLoadBufferError ? 1u : 0u);
+        }
+    }
+}
+
+TEST_F(UnCompressTest, BufferErrorBoxIsExact) {
+    int32_t code = 0;
+    const Bytes stream{'a'};
+    EXPECT_EQ(UnCompress(stream.data(), 1, 2, &code), nullptr);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].text, u"UnCompress() buffer error!");
+    EXPECT_FALSE(shell.boxes[0].hasCaption);
+    EXPECT_EQ(shell.boxes[0].owner, 0u);
+    EXPECT_EQ(shell.boxes[0].flags, kMbOk);
+}
+
+TEST_F(UnCompressTest, NoErrorSlotIsFine) {
+    const Bytes stream{'a'};
+    EXPECT_EQ(UnCompress(stream.data(), 1, 0, nullptr), nullptr);
+    EXPECT_EQ(UnCompress(stream.data(), 1, 5, nullptr), nullptr);
+}
+
+TEST_F(UnCompressTest, OutOfMemoryIsCode2AndShowsNothing) {
+    const Bytes stream{'a', 'b'};
+    AllocFailAfter(0);
+    int32_t code = 0;
+    EXPECT_EQ(UnCompress(stream.data(), 2, 2, &code), nullptr);
+    EXPECT_EQ(code, kLoadUnloadable);
+    EXPECT_TRUE(shell.boxes.empty());
+}
+
+// Random streams, damaged ones included, against the model decoder: the real
+// decoder must agree on the bytes and on success, and never touch memory
+// outside its input (the stream is copied into an exact-size heap block so
+// that AddressSanitizer sees any overread).
+TEST_F(UnCompressTest, AgreesWithTheModelOnRandomStreams) {
+    std::mt19937 rng(20261211);
+    for (int round = 0; round < 20000; ++round) {
+        const size_t length = rng() % 64;
+        Bytes stream(length);
+        for (auto& b : stream) {
+            // Bias toward tokens so that back-references and runs are common.
+            const uint32_t pick = rng() % 4;
+            b = pick == 0   ? static_cast<uint8_t>(0x80 + rng() % 0x40)
+                : pick == 1 ? static_cast<uint8_t>(1 + rng() % 8)
+                            : static_cast<uint8_t>(rng());
+        }
+        const uint32_t u = static_cast<uint32_t>(rng() % 80);
+        const ModelResult model = ModelDecode(stream, u);
+        const bool modelOk = u != 0 && !model.broken && model.out.size() == u;
+
+        Owned<uint8_t> heap(static_cast<uint8_t*>(Alloc(length)));
+        std::copy(stream.begin(), stream.end(), heap.get());
+        int32_t code = 0;
+        Owned<uint8_t> doc(UnCompress(heap.get(), static_cast<uint32_t>(length), u, &code));
+        ASSERT_EQ(doc != nullptr, modelOk) << "round " << round;
+        if (modelOk) {
+            ASSERT_TRUE(std::equal(model.out.begin(), model.out.end(), doc.get())) << round;
+        } else {
+            ASSERT_EQ(code, u == 0 ? kLoadEmpty : kLoadBufferError) << round;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tav::test

@@ -1,0 +1,138 @@
+// almanac: the content tool. Makes and reads the lesson resources.
+//
+//   almanac pack IN OUT     raw document bytes -> one resource blob
+//   almanac unpack IN OUT   one resource blob -> raw document bytes
+//
+// Exit status: 0 done, 1 the input was refused (one line on stderr), 2 usage.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/file_io.h"
+#include "common/resource_blob.h"
+#include "platform/console_shell.h"
+#include "platform/memory_resources.h"
+#include "platform/platform.h"
+#include "platform/alloc.h"
+#include "store/lesson_store.h"
+
+namespace {
+
+using tav::tools::ReadFileBytes;
+using tav::tools::WriteFileBytes;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// The largest blob a 16-bit block length can describe: 6 + 65,535 bytes.
+constexpr size_t kMaxBlobBytes = 6 + 65535;
+
+const char kUsage[] =
+    "usage: almanac pack IN OUT     compress raw document bytes into a lesson resource\n"
+    "       almanac unpack IN OUT   decode a lesson resource back to document bytes\n";
+
+int Usage(const char* problem) {
+    if (problem != nullptr) std::fprintf(stderr, "almanac: %s\n", problem);
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+int Fail(const std::string& line) {
+    std::fprintf(stderr, "almanac: %s\n", line.c_str());
+    return kExitFailed;
+}
+
+const char* LoadErrorText(int32_t code) {
+    switch (code) {
+        case tav::kLoadNoResource: return "no such resource";
+        case tav::kLoadUnloadable: return "the resource is empty or cannot be loaded";
+        case tav::kLoadBadBlock: return "the resource header is damaged (block length below 5, compressed size 0, or shorter than its 10-byte header)";
+        case tav::kLoadEmpty: return "the resource holds an empty document (uncompressed size 0)";
+        case tav::kLoadBufferError: return "the compressed data is damaged or cut short";
+        default: return "unknown error";
+    }
+}
+
+int Pack(const std::string& in, const std::string& out) {
+    std::vector<uint8_t> document;
+    bool tooLong = false;
+    std::string error;
+    if (!ReadFileBytes(in, tav::tools::kMaxDocumentBytes, &document, &tooLong, &error)) {
+        return Fail("pack: cannot read " + in + ": " + error);
+    }
+    if (tooLong) {
+        return Fail("pack: " + in + ": " + tav::tools::BlobErrorText(tav::tools::kBlobTooLong));
+    }
+    std::vector<uint8_t> blob;
+    size_t compressed = 0;
+    const int result = tav::tools::MakeResourceBlob(document.data(), document.size(), &blob,
+                                                    &compressed);
+    if (result == tav::tools::kBlobEmpty) {
+        return Fail("pack: " + in + ": " + tav::tools::BlobErrorText(result) + " (code " +
+                    std::to_string(tav::kLoadEmpty) + ")");
+    }
+    if (result == tav::tools::kBlobTooLarge) {
+        return Fail("pack: " + in + ": " + tav::tools::BlobErrorText(result) + " (" +
+                    std::to_string(compressed) + " bytes compressed, at most " +
+                    std::to_string(tav::tools::kMaxCompressedBytes) + ")");
+    }
+    if (result != tav::tools::kBlobOk) {
+        return Fail("pack: " + in + ": " + tav::tools::BlobErrorText(result));
+    }
+    if (!WriteFileBytes(out, blob.data(), blob.size(), &error)) {
+        return Fail("pack: cannot write " + out + ": " + error);
+    }
+    return kExitOk;
+}
+
+int Unpack(const std::string& in, const std::string& out) {
+    std::vector<uint8_t> blob;
+    bool tooLarge = false;
+    std::string error;
+    if (!ReadFileBytes(in, kMaxBlobBytes, &blob, &tooLarge, &error)) {
+        return Fail("unpack: cannot read " + in + ": " + error);
+    }
+    if (tooLarge) {
+        return Fail("unpack: " + in + ": larger than any resource can be (at most " +
+                    std::to_string(kMaxBlobBytes) + " bytes) (code " +
+                    std::to_string(tav::kLoadUnloadable) + ")");
+    }
+    // Decode through the same path the reader uses: a resource table holding
+    // this one blob as lesson 1.
+    tav::MemoryResources resources;
+    resources.Put(1001, blob.data(), static_cast<uint32_t>(blob.size()));
+    tav::gPlatform.resources = &resources;
+    int32_t code = 0;
+    tav::Owned<uint8_t> document(tav::LoadLesson(1, &code));
+    tav::gPlatform.resources = nullptr;
+    if (document == nullptr) {
+        return Fail("unpack: " + in + ": " + LoadErrorText(code) + " (code " +
+                    std::to_string(code) + ")");
+    }
+    const size_t size = tav::ReadBigEndian16(blob.data() + 8);
+    if (!WriteFileBytes(out, document.get(), size, &error)) {
+        return Fail("unpack: cannot write " + out + ": " + error);
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tav::ConsoleShell console;
+    tav::gPlatform.shell = &console;
+    if (argc < 2) return Usage(nullptr);
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (command == "pack" || command == "unpack") {
+        if (argc != 4) return Usage((command + " needs IN and OUT").c_str());
+        return command == "pack" ? Pack(argv[2], argv[3]) : Unpack(argv[2], argv[3]);
+    }
+    return Usage(("unknown command \"" + command + "\"").c_str());
+}
