@@ -13,11 +13,14 @@
 #include "store/lesson_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 70000) return 0;
+    if (size > 70000)
+        return 0;
     // An exact-size copy, so any read past the resource is caught.
     auto* copy = static_cast<uint8_t*>(tav::Alloc(size));
-    if (copy == nullptr) return 0;
-    if (size > 0) std::memcpy(copy, data, size);
+    if (copy == nullptr)
+        return 0;
+    if (size > 0)
+        std::memcpy(copy, data, size);
 
     tav::MemoryResources resources;
     resources.Put(1001, copy, static_cast<uint32_t>(size));

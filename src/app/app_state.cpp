@@ -4,6 +4,8 @@ namespace tav {
 
 AppState gApp{};
 
-void ResetAppState() { gApp = AppState{}; }
+void ResetAppState() {
+    gApp = AppState{};
+}
 
 }  // namespace tav

@@ -14,19 +14,23 @@ int64_t liveBlocks = 0;
 }  // namespace
 
 void* Alloc(size_t size) {
-    if (failAlways) return nullptr;
+    if (failAlways)
+        return nullptr;
     if (failCountdown == 0) {
         failCountdown = -1;
         return nullptr;
     }
-    if (failCountdown > 0) --failCountdown;
+    if (failCountdown > 0)
+        --failCountdown;
     void* block = std::malloc(size == 0 ? 1 : size);
-    if (block != nullptr) ++liveBlocks;
+    if (block != nullptr)
+        ++liveBlocks;
     return block;
 }
 
 void Free(void* block) {
-    if (block == nullptr) return;
+    if (block == nullptr)
+        return;
     --liveBlocks;
     std::free(block);
 }
@@ -36,8 +40,12 @@ void AllocFailAfter(int32_t n) {
     failCountdown = n < 0 ? -1 : n;
 }
 
-void AllocFailAlways() { failAlways = true; }
+void AllocFailAlways() {
+    failAlways = true;
+}
 
-int64_t AllocLiveBlocks() { return liveBlocks; }
+int64_t AllocLiveBlocks() {
+    return liveBlocks;
+}
 
 }  // namespace tav

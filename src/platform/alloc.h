@@ -22,7 +22,8 @@ void Free(void* block);
 // Typed convenience: room for `count` elements of T, uninitialised.
 template <typename T>
 T* AllocArray(size_t count) {
-    if (count > SIZE_MAX / sizeof(T)) return nullptr;
+    if (count > SIZE_MAX / sizeof(T))
+        return nullptr;
     return static_cast<T*>(Alloc(count * sizeof(T)));
 }
 

@@ -10,7 +10,8 @@ namespace tav {
 int32_t ConsoleShell::MessageBox(WindowHandle /*owner*/, const char16_t* text,
                                  const char16_t* caption, uint32_t flags) {
     std::string line;
-    if (caption != nullptr && caption[0] != 0) line = Utf16ToUtf8(caption) + ": ";
+    if (caption != nullptr && caption[0] != 0)
+        line = Utf16ToUtf8(caption) + ": ";
     line += Utf16ToUtf8(text);
     line += '\n';
     std::fputs(line.c_str(), stderr);

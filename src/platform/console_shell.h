@@ -8,7 +8,7 @@
 namespace tav {
 
 class ConsoleShell final : public Shell {
-public:
+  public:
     int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                        uint32_t flags) override;
 };

@@ -10,14 +10,14 @@
 namespace tav {
 
 class MemoryResources final : public Resources {
-public:
+  public:
     // Adds or replaces resource `id`. The bytes are borrowed: they must stay
     // valid as long as this object answers FindData.
     void Put(uint16_t id, const uint8_t* bytes, uint32_t size);
 
     int FindData(uint16_t id, ResourceData* out) override;
 
-private:
+  private:
     struct Entry {
         uint16_t id;
         ResourceData data;

@@ -21,7 +21,7 @@ struct ResourceData {
 };
 
 class Resources {
-public:
+  public:
     virtual ~Resources() = default;
 
     // Looks up data resource `id`. On kResourceFound fills *out (out is

@@ -11,7 +11,7 @@
 namespace tav {
 
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
 
     // Shows `text` with `caption` (nullptr: the platform's default caption)

@@ -27,7 +27,8 @@ void AppendUtf8(std::string* out, uint32_t cp) {
 
 std::string Utf16ToUtf8(const char16_t* text, size_t length) {
     std::string out;
-    if (text == nullptr) return out;
+    if (text == nullptr)
+        return out;
     for (size_t i = 0; length == std::string::npos ? text[i] != 0 : i < length; ++i) {
         uint32_t cp = text[i];
         if (cp >= 0xD800 && cp <= 0xDBFF) {

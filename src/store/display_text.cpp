@@ -17,13 +17,20 @@ namespace {
 
 char16_t Mirror(char16_t c) {
     switch (c) {
-        case u'(': return u')';
-        case u')': return u'(';
-        case u'[': return u']';
-        case u']': return u'[';
-        case u'{': return u'}';
-        case u'}': return u'{';
-        default: return c;
+        case u'(':
+            return u')';
+        case u')':
+            return u'(';
+        case u'[':
+            return u']';
+        case u']':
+            return u'[';
+        case u'{':
+            return u'}';
+        case u'}':
+            return u'{';
+        default:
+            return c;
     }
 }
 
@@ -31,9 +38,12 @@ char16_t Mirror(char16_t c) {
 
 int MirrorReverse(char16_t* s, uint32_t n) {
     Owned<char16_t> temp(AllocArray<char16_t>(n));
-    if (temp == nullptr) return 1;
-    for (uint32_t i = 0; i < n; ++i) temp.get()[n - 1 - i] = Mirror(s[i]);
-    for (uint32_t i = 0; i < n; ++i) s[i] = temp.get()[i];
+    if (temp == nullptr)
+        return 1;
+    for (uint32_t i = 0; i < n; ++i)
+        temp.get()[n - 1 - i] = Mirror(s[i]);
+    for (uint32_t i = 0; i < n; ++i)
+        s[i] = temp.get()[i];
     return 0;
 }
 
@@ -51,7 +61,8 @@ char16_t* ToDisplayText(const uint8_t* text, ConversionBuffer* record, uint32_t 
             record->buffer = out;
             record->capacity = out != nullptr ? n : 0;
         }
-        if (out == nullptr) return nullptr;
+        if (out == nullptr)
+            return nullptr;
     }
 
     uint32_t i = 0;
@@ -71,7 +82,8 @@ char16_t* ToDisplayText(const uint8_t* text, ConversionBuffer* record, uint32_t 
 
     // Only the characters actually converted are reversed, so a count that
     // overshoots the text's 0 byte never pulls the terminator or unset units in.
-    if (i > 0 && base != kBaseLatin && (gApp.appFlags & FlagReverse) != 0) MirrorReverse(out, i);
+    if (i > 0 && base != kBaseLatin && (gApp.appFlags & FlagReverse) != 0)
+        MirrorReverse(out, i);
     return out;
 }
 

@@ -18,8 +18,8 @@ constexpr int32_t kBaseUnicode = 1488;
 
 // A reusable UTF-16 buffer for the frequent short conversions of the views.
 struct ConversionBuffer {
-    char16_t* buffer;   // owned by the record; nullptr before the first use
-    uint32_t capacity;  // characters the buffer holds besides its terminating 0
+    char16_t* buffer;    // owned by the record; nullptr before the first use
+    uint32_t capacity;   // characters the buffer holds besides its terminating 0
     int32_t letterBase;  // base for the next conversion; 0 = FontSpec's FontAsciiBase
 };
 

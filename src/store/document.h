@@ -38,20 +38,36 @@ constexpr uint8_t kFirstLetter = 0x61;
 constexpr uint8_t kLastLetter = 0x7B;
 constexpr uint8_t kBraceInHebrew = 0x7E;
 
-inline bool IsRuleRecord(uint8_t attribute) { return (attribute & 0x07) == 0x07; }
-inline uint8_t StyleCode(uint8_t attribute) { return attribute & 0x1F; }
-inline bool IsHebrewRun(uint8_t attribute) { return (attribute & kAttrHebrewRun) != 0; }
-inline bool HasGap(uint8_t attribute) { return (attribute & kAttrGap) != 0; }
-inline bool IsBold(uint8_t attribute) { return (attribute & kAttrBold) != 0; }
+inline bool IsRuleRecord(uint8_t attribute) {
+    return (attribute & 0x07) == 0x07;
+}
+inline uint8_t StyleCode(uint8_t attribute) {
+    return attribute & 0x1F;
+}
+inline bool IsHebrewRun(uint8_t attribute) {
+    return (attribute & kAttrHebrewRun) != 0;
+}
+inline bool HasGap(uint8_t attribute) {
+    return (attribute & kAttrGap) != 0;
+}
+inline bool IsBold(uint8_t attribute) {
+    return (attribute & kAttrBold) != 0;
+}
 // Bold and large together paint the text blue.
-inline bool IsBlue(uint8_t attribute) { return (attribute & 0x0C) == 0x0C; }
+inline bool IsBlue(uint8_t attribute) {
+    return (attribute & 0x0C) == 0x0C;
+}
 inline uint8_t Alignment(uint8_t attribute) {
     const uint8_t a = attribute & 0x60;
     return a == 0x60 ? kAlignLeft : a;
 }
 
-inline uint8_t Indent(uint8_t parameter) { return parameter & 0x3F; }
-inline uint8_t HangingLevel(uint8_t parameter) { return static_cast<uint8_t>(parameter >> 6); }
+inline uint8_t Indent(uint8_t parameter) {
+    return parameter & 0x3F;
+}
+inline uint8_t HangingLevel(uint8_t parameter) {
+    return static_cast<uint8_t>(parameter >> 6);
+}
 
 // Width of a RuleRecord in the view: 0 for no rule, 1..160 pixels, and
 // 161..255 as (p - 160) * 2 percent of the view width, at most the view width.

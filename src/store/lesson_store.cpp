@@ -10,7 +10,8 @@ const char16_t kBufferErrorText[] = u"UnCompress() buffer error!";
 namespace {
 
 void SetError(int32_t* error, int32_t code) {
-    if (error != nullptr) *error = code;
+    if (error != nullptr)
+        *error = code;
 }
 
 }  // namespace
@@ -61,11 +62,13 @@ uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error) {
                 break;
             }
             // Byte by byte, so that an overlapping copy repeats what it just wrote.
-            for (uint32_t k = 0; k < length && out < outLimit; ++k, ++out) *out = *(out - distance);
+            for (uint32_t k = 0; k < length && out < outLimit; ++k, ++out)
+                *out = *(out - distance);
         } else {
             // A space followed by a character of 0x40..0x7F.
             *out++ = 0x20;
-            if (out < outLimit) *out++ = b ^ 0x80;
+            if (out < outLimit)
+                *out++ = b ^ 0x80;
         }
     }
 
@@ -82,12 +85,12 @@ uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error) {
 }
 
 uint8_t* LoadLesson(int32_t lesson, int32_t* error) {
-    if (lesson - 1 < 0) return nullptr;
+    if (lesson - 1 < 0)
+        return nullptr;
     const auto id = static_cast<uint16_t>(static_cast<uint32_t>(lesson) + 1000u);
     ResourceData data{};
-    const int found = gPlatform.resources == nullptr
-                          ? kResourceMissing
-                          : gPlatform.resources->FindData(id, &data);
+    const int found = gPlatform.resources == nullptr ? kResourceMissing
+                                                     : gPlatform.resources->FindData(id, &data);
     if (found == kResourceMissing) {
         SetError(error, kLoadNoResource);
         return nullptr;
@@ -113,7 +116,8 @@ uint8_t* LoadLesson(int32_t lesson, int32_t* error) {
     // as far as the resource goes, so a cut-short resource ends as damaged
     // data instead of a read past its end.
     uint32_t available = data.size - kResourceHeaderSize;
-    if (available > compressed) available = compressed;
+    if (available > compressed)
+        available = compressed;
     return UnCompress(data.bytes + kResourceHeaderSize, available, uncompressed, error);
 }
 

@@ -14,10 +14,10 @@
 namespace tav {
 
 // Error codes stored in the optional error slot.
-constexpr int32_t kLoadNoResource = 1;   // no resource with the computed ID
-constexpr int32_t kLoadUnloadable = 2;   // size 0, unloadable, or no memory for the output
-constexpr int32_t kLoadBadBlock = 3;     // L below 5, C of 0, or a resource too short for its header
-constexpr int32_t kLoadEmpty = 4;        // U of 0
+constexpr int32_t kLoadNoResource = 1;  // no resource with the computed ID
+constexpr int32_t kLoadUnloadable = 2;  // size 0, unloadable, or no memory for the output
+constexpr int32_t kLoadBadBlock = 3;    // L below 5, C of 0, or a resource too short for its header
+constexpr int32_t kLoadEmpty = 4;       // U of 0
 constexpr int32_t kLoadBufferError = 5;  // the data did not decode to exactly U bytes
 
 constexpr int32_t kOutlineLesson = 31767;  // the outline's "lesson number"
@@ -31,14 +31,14 @@ extern const char16_t kBufferErrorText[];
 
 // Loads lesson `lesson` (1..163, or kOutlineLesson) through gPlatform.resources.
 // Returns a new buffer holding the U document bytes followed by
-// kDocumentPadding zero bytes (the end marker at index U first); the caller owns it and releases it with tav::Free. On failure returns nullptr
-// and, when `error` is given, stores a kLoad* code in it. A lesson below 1
-// returns nullptr and leaves *error untouched.
+// kDocumentPadding zero bytes (the end marker at index U first); the caller owns it and releases it
+// with tav::Free. On failure returns nullptr and, when `error` is given, stores a kLoad* code in
+// it. A lesson below 1 returns nullptr and leaves *error untouched.
 uint8_t* LoadLesson(int32_t lesson, int32_t* error);
 
 // Decodes `c` bytes of PalmDOC data at `in` into a new buffer of
-// u + kDocumentPadding bytes (the u bytes, then zeros from index u on). Owned by the caller, released with Free.
-// Fails with kLoadEmpty (u == 0), kLoadUnloadable (no memory) or
+// u + kDocumentPadding bytes (the u bytes, then zeros from index u on). Owned by the caller,
+// released with Free. Fails with kLoadEmpty (u == 0), kLoadUnloadable (no memory) or
 // kLoadBufferError (the data did not make exactly u bytes, or a token reached
 // outside the input or before the output's start); only the last shows the
 // "UnCompress() buffer error!" box. Never reads past in + c.

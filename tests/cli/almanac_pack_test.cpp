@@ -13,10 +13,12 @@ namespace {
 const std::string kAlmanac = ALMANAC_EXE;
 
 class AlmanacPackTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
 
-    CommandResult Almanac(const std::string& args) { return RunCommand(Quote(kAlmanac) + " " + args, dir.path()); }
+    CommandResult Almanac(const std::string& args) {
+        return RunCommand(Quote(kAlmanac) + " " + args, dir.path());
+    }
     std::string P(const std::string& name) { return Quote((dir / name).string()); }
 
     // The one stderr line of a refused input.
@@ -32,7 +34,8 @@ TEST_F(AlmanacPackTest, RoundTripsDocumentsOfEverySize) {
     for (size_t size : {size_t{1}, size_t{17}, size_t{11779}, size_t{65535}}) {
         SCOPED_TRACE(size);
         std::string doc(size, ' ');
-        for (char& c : doc) c = "\x10\x41 abcdefg.,\0\xE9"[rng() % 13];
+        for (char& c : doc)
+            c = "\x10\x41 abcdefg.,\0\xE9"[rng() % 13];
         WriteWhole(dir / "doc", doc);
         ASSERT_EQ(Almanac("pack " + P("doc") + " " + P("blob")).status, 0);
         const CommandResult r = Almanac("unpack " + P("blob") + " " + P("back"));
@@ -56,7 +59,8 @@ TEST_F(AlmanacPackTest, PackRefusesWhatNoResourceCanHold) {
 
     std::mt19937 rng(1);
     std::string noise(65000, ' ');
-    for (char& c : noise) c = static_cast<char>(rng());
+    for (char& c : noise)
+        c = static_cast<char>(rng());
     WriteWhole(dir / "noise", noise);
     r = Almanac("pack " + P("noise") + " " + P("blob"));
     EXPECT_EQ(r.status, 1);

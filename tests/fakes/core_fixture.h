@@ -14,7 +14,7 @@
 namespace tav::test {
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     FakeShell shell;
     FakeResources resources;
 
@@ -36,7 +36,7 @@ protected:
         EXPECT_EQ(AllocLiveBlocks(), liveAtStart_) << "the test left blocks allocated";
     }
 
-private:
+  private:
     int64_t liveAtStart_ = 0;
 };
 

@@ -18,7 +18,7 @@ struct ShownBox {
 };
 
 class FakeShell final : public Shell {
-public:
+  public:
     std::vector<ShownBox> boxes;
     std::deque<int32_t> answers;  // next answers; kIdOk once they run out
 
@@ -26,7 +26,8 @@ public:
                        uint32_t flags) override {
         boxes.push_back(ShownBox{owner, text != nullptr ? text : u"", caption != nullptr,
                                  caption != nullptr ? caption : u"", flags});
-        if (answers.empty()) return kIdOk;
+        if (answers.empty())
+            return kIdOk;
         const int32_t answer = answers.front();
         answers.pop_front();
         return answer;

@@ -7,28 +7,22 @@
 namespace tav::test {
 namespace {
 
-const uint8_t* Bytes(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
+const uint8_t* Bytes(const char* s) {
+    return reinterpret_cast<const uint8_t*>(s);
+}
 
 class DisplayTextTest : public CoreTest {
-protected:
-    // Converts `text` as a HebrewRun piece is converted: through the
-    // program-wide buffer with its LetterBase set to FontAsciiBase.
-    std::u16string Hebrew(const char* text, int32_t base, bool reverse) {
+  protected:
+    // Converts `text` as the views do: a HebrewRun piece through the
+    // program-wide buffer with its LetterBase set to FontAsciiBase, other
+    // text with LetterBase 97.
+    std::u16string Convert(const char* text, int32_t base, bool reverse, bool hebrewRun) {
         gApp.font.asciiBase = base;
         gApp.appFlags = reverse ? FlagReverse : 0;
-        gConversion.letterBase = base;
-        const char16_t* out = ToDisplayText(Bytes(text), &gConversion,
-                                            static_cast<uint32_t>(std::char_traits<char>::length(text)));
+        gConversion.letterBase = hebrewRun ? base : kBaseLatin;
+        const char16_t* out = ToDisplayText(
+            Bytes(text), &gConversion, static_cast<uint32_t>(std::char_traits<char>::length(text)));
         gConversion.letterBase = kBaseLatin;
-        return out != nullptr ? std::u16string(out) : u"<none>";
-    }
-    // Converts `text` as text outside a HebrewRun is converted.
-    std::u16string Plain(const char* text, int32_t base, bool reverse) {
-        gApp.font.asciiBase = base;
-        gApp.appFlags = reverse ? FlagReverse : 0;
-        gConversion.letterBase = kBaseLatin;
-        const char16_t* out = ToDisplayText(Bytes(text), &gConversion,
-                                            static_cast<uint32_t>(std::char_traits<char>::length(text)));
         return out != nullptr ? std::u16string(out) : u"<none>";
     }
 };
@@ -51,8 +45,7 @@ TEST_F(DisplayTextTest, LettersBracesAndReverse) {
         {"the last letter '{' at 1488", "{", 1488, false, true, u"\u05EA"},
         {"'~' in a HebrewRun shows as '{'", "~", 1488, false, true, u"{"},
         {"other bytes keep their value", "1, 2-3:", 1488, false, true, u"1, 2-3:"},
-        {"Reverse mirrors brackets and reverses", "(ab]", 1488, true, true,
-         u"[\u05D1\u05D0)"},
+        {"Reverse mirrors brackets and reverses", "(ab]", 1488, true, true, u"[\u05D1\u05D0)"},
         // '{' is the last letter here and '~' the brace, so only '}' and '~' swap.
         {"Reverse swaps every bracket pair", "()[]{}~", 224, true, true, u"}{\u00FA[]()"},
         {"outside a HebrewRun '~' and '{' are themselves", "~{", 1488, false, false, u"~{"},
@@ -60,9 +53,7 @@ TEST_F(DisplayTextTest, LettersBracesAndReverse) {
     };
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(c.hebrewRun ? Hebrew(c.text, c.base, c.reverse)
-                              : Plain(c.text, c.base, c.reverse),
-                  c.expected);
+        EXPECT_EQ(Convert(c.text, c.base, c.reverse, c.hebrewRun), c.expected);
     }
 }
 

@@ -10,7 +10,9 @@ namespace {
 // A document as LoadLesson hands it over: the bytes, then zero padding.
 struct Doc {
     std::vector<uint8_t> bytes;
-    explicit Doc(const std::string& s) : bytes(s.begin(), s.end()) { bytes.resize(s.size() + 3, 0); }
+    explicit Doc(const std::string& s) : bytes(s.begin(), s.end()) {
+        bytes.resize(s.size() + 3, 0);
+    }
     const uint8_t* data() const { return bytes.data(); }
 };
 
@@ -39,10 +41,10 @@ TEST(DocumentBits, RuleWidths) {
         int32_t pixels;
         int32_t hyphens;
     } const cases[] = {
-        {0, 240, 0, 0},     {1, 240, 1, 1},       {160, 240, 160, 160},
-        {161, 240, 4, 2},   // 2 percent of 240 is 4.8: truncated
-        {210, 240, 240, 100},  // 100 percent: the whole view
-        {255, 240, 240, 190},  // 190 percent, capped at the view width
+        {0, 240, 0, 0},       {1, 240, 1, 1},
+        {160, 240, 160, 160}, {161, 240, 4, 2},  // 2 percent of 240 is 4.8: truncated
+        {210, 240, 240, 100},                    // 100 percent: the whole view
+        {255, 240, 240, 190},                    // 190 percent, capped at the view width
         {185, 50, 25, 50},
     };
     for (const auto& c : cases) {
@@ -57,7 +59,10 @@ TEST(DocumentBits, StyleFontHeights) {
         int32_t fontHeight;
         int32_t plain, large, small;
     } const cases[] = {
-        {0, 0, 20, 14}, {16, 16, 20, 12}, {10, 10, 12, 7}, {-16, -16, -20, -12},
+        {0, 0, 20, 14},
+        {16, 16, 20, 12},
+        {10, 10, 12, 7},
+        {-16, -16, -20, -12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fontHeight);
@@ -69,7 +74,12 @@ TEST(DocumentBits, StyleFontHeights) {
 }
 
 TEST(DocumentWalk, RecordsFollowEachOther) {
-    const Doc doc(std::string("\x30\x41" "abc\0" "\x47\xD2\0" "\x01\x00\0", 13));
+    const Doc doc(
+        std::string("\x30\x41"
+                    "abc\0"
+                    "\x47\xD2\0"
+                    "\x01\x00\0",
+                    13));
     std::vector<std::string> texts;
     std::vector<uint8_t> attributes;
     DocumentRecord r{};
@@ -83,7 +93,11 @@ TEST(DocumentWalk, RecordsFollowEachOther) {
 
 TEST(DocumentWalk, CutShortRecordEndsInsideThePadding) {
     // The last record lost its ParameterByte and text: the walk still ends.
-    const Doc doc(std::string("\x01\x00" "a\0" "\x05", 5));
+    const Doc doc(
+        std::string("\x01\x00"
+                    "a\0"
+                    "\x05",
+                    5));
     DocumentRecord r{};
     int records = 0;
     for (const uint8_t* at = doc.data(); ReadRecord(at, &r); at = r.next) {
@@ -109,8 +123,8 @@ TEST(DocumentHeader, TitleAndSubtitle) {
          0xD1, "Sub"},
         {"Hebrew title alone", "\xDC\x00Title\0\x01\x00x\0"s, 0xDC, "Title", 0, ""},
         {"subtitle as the first record", "\xC1\x00Sub\0\x01\x00x\0"s, 0, "", 0xC1, "Sub"},
-        {"0xC1 after a first record that is no title is no subtitle",
-         "\x01\x00x\0\xC1\x00Sub\0"s, 0, "", 0, ""},
+        {"0xC1 after a first record that is no title is no subtitle", "\x01\x00x\0\xC1\x00Sub\0"s,
+         0, "", 0, ""},
         {"no header at all", "\x01\x00x\0"s, 0, "", 0, ""},
         {"a title that is the whole document", "\xCC\x00T\0"s, 0xCC, "T", 0, ""},
         {"an empty document", ""s, 0, "", 0, ""},

@@ -18,19 +18,24 @@ Bytes Make(const std::string& kind, size_t size, uint32_t seed) {
     std::mt19937 rng(seed);
     Bytes b(size);
     if (kind == "random") {
-        for (auto& x : b) x = static_cast<uint8_t>(rng());
+        for (auto& x : b)
+            x = static_cast<uint8_t>(rng());
     } else if (kind == "same") {
-        for (auto& x : b) x = 'q';
+        for (auto& x : b)
+            x = 'q';
     } else if (kind == "escapes") {  // only bytes that need literal runs
-        for (auto& x : b) x = static_cast<uint8_t>(rng() % 2 ? 1 + rng() % 8 : 0x80 + rng() % 0x80);
+        for (auto& x : b)
+            x = static_cast<uint8_t>(rng() % 2 ? 1 + rng() % 8 : 0x80 + rng() % 0x80);
     } else {  // "words": a small vocabulary with spaces, capitals and Hebrew letters
-        static const char* const words[] = {"the", "LORD", "is", "my", "shepherd", "abgd",
-                                            "{~", "Selah.", "\x01", "\xE9t\xE9", "\0zero"};
+        static const char* const words[] = {"the",      "LORD",      "is",    "my",
+                                            "shepherd", "abgd",      "{~",    "Selah.",
+                                            "\x01",     "\xE9t\xE9", "\0zero"};
         size_t i = 0;
         while (i < size) {
             const std::string w = std::string(words[rng() % 11]) + (rng() % 3 ? " " : "  ");
             for (char c : w) {
-                if (i < size) b[i++] = static_cast<uint8_t>(c);
+                if (i < size)
+                    b[i++] = static_cast<uint8_t>(c);
             }
         }
     }
@@ -70,7 +75,8 @@ TEST_F(PalmDocTest, RoundTripsManySmallInputs) {
     for (int round = 0; round < 3000; ++round) {
         Bytes input(1 + rng() % 40);
         // A tiny alphabet with spaces makes every kind of token likely.
-        for (auto& x : input) x = static_cast<uint8_t>("ab @\x01\x80~"[rng() % 7]);
+        for (auto& x : input)
+            x = static_cast<uint8_t>("ab @\x01\x80~"[rng() % 7]);
         ExpectRoundTrip(input);
     }
 }

@@ -12,12 +12,14 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 class UnCompressTest : public CoreTest {
-protected:
+  protected:
     // Decodes `stream` expecting `u` bytes; returns the bytes, or sets *code.
     bool Decode(const Bytes& stream, uint32_t u, Bytes* out, int32_t* code) {
         *code = 0;
-        Owned<uint8_t> doc(UnCompress(stream.data(), static_cast<uint32_t>(stream.size()), u, code));
-        if (doc == nullptr) return false;
+        Owned<uint8_t> doc(
+            UnCompress(stream.data(), static_cast<uint32_t>(stream.size()), u, code));
+        if (doc == nullptr)
+            return false;
         out->assign(doc.get(), doc.get() + u);
         EXPECT_EQ(doc.get()[u], 0) << "the document must end with its 0 marker";
         return true;
@@ -34,33 +36,59 @@ struct DecodeCase {
 
 TEST_F(UnCompressTest, TokensDecodeAsTheFormatSays) {
     const DecodeCase cases[] = {
-        {"plain bytes, 0x00 and 0x09..0x7F, stand for themselves", {'A', 0x00, 0x09, 0x7F}, 4,
-         std::string("A\0\x09\x7F", 4), 0},
-        {"a literal run copies the next n bytes", {0x03, 0x80, 0xFF, 0x01, 'z'}, 4,
-         "\x80\xFF\x01z", 0},
-        {"a literal run of 8", {0x08, 1, 2, 3, 4, 5, 6, 7, 8}, 8, "\x01\x02\x03\x04\x05\x06\x07\x08",
+        {"plain bytes, 0x00 and 0x09..0x7F, stand for themselves",
+         {'A', 0x00, 0x09, 0x7F},
+         4,
+         std::string("A\0\x09\x7F", 4),
+         0},
+        {"a literal run copies the next n bytes",
+         {0x03, 0x80, 0xFF, 0x01, 'z'},
+         4,
+         "\x80\xFF\x01z",
+         0},
+        {"a literal run of 8",
+         {0x08, 1, 2, 3, 4, 5, 6, 7, 8},
+         8,
+         "\x01\x02\x03\x04\x05\x06\x07\x08",
          0},
         {"0xC0..0xFF is a space and the byte XOR 0x80", {'a', 0xE2, 0xC0}, 5, "a b @", 0},
-        {"distance 1, length 10 repeats the last byte ten times", {'x', 0x80, 0x0F}, 11,
-         std::string(11, 'x'), 0},
-        {"distance 3, length 3 copies a whole earlier piece", {'a', 'b', 'c', 0x80, 0x18}, 6,
-         "abcabc", 0},
-        {"an overlapping copy repeats the bytes it has just written", {'a', 'b', 0x80, 0x14}, 7,
-         "abababa", 0},
-        {"a space pair filling the last byte ends well; its character is dropped", {'a', 0xE2},
-         2, "a ", 0},
+        {"distance 1, length 10 repeats the last byte ten times",
+         {'x', 0x80, 0x0F},
+         11,
+         std::string(11, 'x'),
+         0},
+        {"distance 3, length 3 copies a whole earlier piece",
+         {'a', 'b', 'c', 0x80, 0x18},
+         6,
+         "abcabc",
+         0},
+        {"an overlapping copy repeats the bytes it has just written",
+         {'a', 'b', 0x80, 0x14},
+         7,
+         "abababa",
+         0},
+        {"a space pair filling the last byte ends well; its character is dropped",
+         {'a', 0xE2},
+         2,
+         "a ",
+         0},
         {"a copy is cut where the output is full", {'x', 0x80, 0x0F}, 4, "xxxx", 0},
-        {"a literal run is cut where the output is full", {0x05, 'a', 'b', 'c', 'd', 'e'}, 2,
-         "ab", 0},
+        {"a literal run is cut where the output is full",
+         {0x05, 'a', 'b', 'c', 'd', 'e'},
+         2,
+         "ab",
+         0},
         {"input left over once U bytes are out is ignored", {'a', 'b', 'c', 0x08}, 2, "ab", 0},
         {"too few bytes for U", {'a', 'b'}, 3, "", kLoadBufferError},
         {"U of 0", {'a'}, 0, "", kLoadEmpty},
         {"a literal run that reaches past the input", {0x04, 'a', 'b'}, 3, "", kLoadBufferError},
-        {"a back-reference whose second byte is past the input", {'a', 0x80}, 4, "",
+        {"a back-reference whose second byte is past the input",
+         {'a', 0x80},
+         4,
+         "",
          kLoadBufferError},
         {"a back-reference of distance 0", {'a', 0x80, 0x00}, 4, "", kLoadBufferError},
-        {"a back-reference before the output's start", {'a', 0x80, 0x10}, 4, "",
-         kLoadBufferError},
+        {"a back-reference before the output's start", {'a', 0x80, 0x10}, 4, "", kLoadBufferError},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.why);

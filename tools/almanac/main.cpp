@@ -12,10 +12,10 @@
 
 #include "common/file_io.h"
 #include "common/resource_blob.h"
+#include "platform/alloc.h"
 #include "platform/console_shell.h"
 #include "platform/memory_resources.h"
 #include "platform/platform.h"
-#include "platform/alloc.h"
 #include "store/lesson_store.h"
 
 namespace {
@@ -35,7 +35,8 @@ const char kUsage[] =
     "       almanac unpack IN OUT   decode a lesson resource back to document bytes\n";
 
 int Usage(const char* problem) {
-    if (problem != nullptr) std::fprintf(stderr, "almanac: %s\n", problem);
+    if (problem != nullptr)
+        std::fprintf(stderr, "almanac: %s\n", problem);
     std::fputs(kUsage, stderr);
     return kExitUsage;
 }
@@ -47,12 +48,19 @@ int Fail(const std::string& line) {
 
 const char* LoadErrorText(int32_t code) {
     switch (code) {
-        case tav::kLoadNoResource: return "no such resource";
-        case tav::kLoadUnloadable: return "the resource is empty or cannot be loaded";
-        case tav::kLoadBadBlock: return "the resource header is damaged (block length below 5, compressed size 0, or shorter than its 10-byte header)";
-        case tav::kLoadEmpty: return "the resource holds an empty document (uncompressed size 0)";
-        case tav::kLoadBufferError: return "the compressed data is damaged or cut short";
-        default: return "unknown error";
+        case tav::kLoadNoResource:
+            return "no such resource";
+        case tav::kLoadUnloadable:
+            return "the resource is empty or cannot be loaded";
+        case tav::kLoadBadBlock:
+            return "the resource header is damaged (block length below 5, compressed size 0, or "
+                   "shorter than its 10-byte header)";
+        case tav::kLoadEmpty:
+            return "the resource holds an empty document (uncompressed size 0)";
+        case tav::kLoadBufferError:
+            return "the compressed data is damaged or cut short";
+        default:
+            return "unknown error";
     }
 }
 
@@ -68,8 +76,8 @@ int Pack(const std::string& in, const std::string& out) {
     }
     std::vector<uint8_t> blob;
     size_t compressed = 0;
-    const int result = tav::tools::MakeResourceBlob(document.data(), document.size(), &blob,
-                                                    &compressed);
+    const int result =
+        tav::tools::MakeResourceBlob(document.data(), document.size(), &blob, &compressed);
     if (result == tav::tools::kBlobEmpty) {
         return Fail("pack: " + in + ": " + tav::tools::BlobErrorText(result) + " (code " +
                     std::to_string(tav::kLoadEmpty) + ")");
@@ -124,14 +132,16 @@ int Unpack(const std::string& in, const std::string& out) {
 int main(int argc, char** argv) {
     tav::ConsoleShell console;
     tav::gPlatform.shell = &console;
-    if (argc < 2) return Usage(nullptr);
+    if (argc < 2)
+        return Usage(nullptr);
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
         return kExitOk;
     }
     if (command == "pack" || command == "unpack") {
-        if (argc != 4) return Usage((command + " needs IN and OUT").c_str());
+        if (argc != 4)
+            return Usage((command + " needs IN and OUT").c_str());
         return command == "pack" ? Pack(argv[2], argv[3]) : Unpack(argv[2], argv[3]);
     }
     return Usage(("unknown command \"" + command + "\"").c_str());

@@ -49,7 +49,8 @@ bool WriteFileBytes(const std::string& path, const uint8_t* data, size_t size, s
     }
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = std::fflush(f) == 0 && ok;
-    if (!ok) *error = std::strerror(errno);
+    if (!ok)
+        *error = std::strerror(errno);
     if (std::fclose(f) != 0 && ok) {
         *error = std::strerror(errno);
         ok = false;
@@ -58,7 +59,8 @@ bool WriteFileBytes(const std::string& path, const uint8_t* data, size_t size, s
         *error = std::strerror(errno);
         ok = false;
     }
-    if (!ok) std::remove(temp.c_str());
+    if (!ok)
+        std::remove(temp.c_str());
     return ok;
 }
 

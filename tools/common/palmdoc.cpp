@@ -12,7 +12,9 @@ constexpr int kHashBits = 12;
 constexpr size_t kChainDepth = 96;
 constexpr int32_t kNone = -1;
 
-bool NeedsLiteralRun(uint8_t b) { return (b >= 0x01 && b <= 0x08) || b >= 0x80; }
+bool NeedsLiteralRun(uint8_t b) {
+    return (b >= 0x01 && b <= 0x08) || b >= 0x80;
+}
 
 struct Matcher {
     const uint8_t* data;
@@ -32,26 +34,31 @@ struct Matcher {
             prev[inserted] = head[h];
             head[h] = static_cast<int32_t>(inserted);
         }
-        if (inserted < pos) inserted = pos;
+        if (inserted < pos)
+            inserted = pos;
     }
 
     // Longest match for position `pos` among the earlier positions in the
     // window; returns its length (0 when below kMinMatch) and distance.
     size_t Find(size_t pos, size_t* distance) {
         InsertUpTo(pos);
-        if (pos + kMinMatch > size) return 0;
+        if (pos + kMinMatch > size)
+            return 0;
         const size_t limit = std::min(kMaxMatch, size - pos);
         size_t best = 0;
         int32_t candidate = head[Hash(data + pos)];
         for (size_t depth = 0; candidate != kNone && depth < kChainDepth; ++depth) {
             const auto cand = static_cast<size_t>(candidate);
-            if (pos - cand > kMaxDistance) break;
+            if (pos - cand > kMaxDistance)
+                break;
             size_t len = 0;
-            while (len < limit && data[cand + len] == data[pos + len]) ++len;
+            while (len < limit && data[cand + len] == data[pos + len])
+                ++len;
             if (len > best) {
                 best = len;
                 *distance = pos - cand;
-                if (len == limit) break;
+                if (len == limit)
+                    break;
             }
             candidate = prev[cand];
         }
@@ -75,7 +82,8 @@ std::vector<uint8_t> PalmDocCompress(const uint8_t* data, size_t size) {
             // One step of lazy evaluation: a longer match one byte on wins.
             size_t nextDistance = 0;
             const size_t next = m.Find(i + 1, &nextDistance);
-            if (next > len) len = 0;
+            if (next > len)
+                len = 0;
         }
         if (len > 0) {
             const uint32_t word = 0x8000u | (static_cast<uint32_t>(distance) << 3) |
@@ -98,7 +106,8 @@ std::vector<uint8_t> PalmDocCompress(const uint8_t* data, size_t size) {
         }
         // A literal run: this byte and the following ones that need escaping.
         size_t run = 1;
-        while (run < 8 && i + run < size && NeedsLiteralRun(data[i + run])) ++run;
+        while (run < 8 && i + run < size && NeedsLiteralRun(data[i + run]))
+            ++run;
         out.push_back(static_cast<uint8_t>(run));
         out.insert(out.end(), data + i, data + i + run);
         i += run;

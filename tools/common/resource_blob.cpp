@@ -16,11 +16,15 @@ void PutBigEndian16(std::vector<uint8_t>* out, size_t at, size_t value) {
 int MakeResourceBlob(const uint8_t* document, size_t size, std::vector<uint8_t>* out,
                      size_t* compressed) {
     out->clear();
-    if (size == 0) return kBlobEmpty;
-    if (size > kMaxDocumentBytes) return kBlobTooLong;
+    if (size == 0)
+        return kBlobEmpty;
+    if (size > kMaxDocumentBytes)
+        return kBlobTooLong;
     std::vector<uint8_t> data = PalmDocCompress(document, size);
-    if (compressed != nullptr) *compressed = data.size();
-    if (data.size() > kMaxCompressedBytes) return kBlobTooLarge;
+    if (compressed != nullptr)
+        *compressed = data.size();
+    if (data.size() > kMaxCompressedBytes)
+        return kBlobTooLarge;
 
     out->assign(kResourceHeaderSize, 0);
     PutBigEndian16(out, 0, data.size() + 8);
@@ -33,11 +37,16 @@ int MakeResourceBlob(const uint8_t* document, size_t size, std::vector<uint8_t>*
 
 const char* BlobErrorText(int code) {
     switch (code) {
-        case kBlobOk: return "no error";
-        case kBlobEmpty: return "the document is empty; a lesson needs at least one byte";
-        case kBlobTooLong: return "the document is longer than 65,535 bytes, the most a resource can describe";
-        case kBlobTooLarge: return "the compressed block would not fit the 16-bit size fields of a resource";
-        default: return "unknown error";
+        case kBlobOk:
+            return "no error";
+        case kBlobEmpty:
+            return "the document is empty; a lesson needs at least one byte";
+        case kBlobTooLong:
+            return "the document is longer than 65,535 bytes, the most a resource can describe";
+        case kBlobTooLarge:
+            return "the compressed block would not fit the 16-bit size fields of a resource";
+        default:
+            return "unknown error";
     }
 }
 

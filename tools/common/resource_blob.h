@@ -14,9 +14,9 @@
 namespace tav::tools {
 
 constexpr int kBlobOk = 0;
-constexpr int kBlobEmpty = 1;       // a document must have at least one byte
-constexpr int kBlobTooLong = 2;     // more than 65,535 bytes of document
-constexpr int kBlobTooLarge = 3;    // the compressed block would not fit 16 bits
+constexpr int kBlobEmpty = 1;     // a document must have at least one byte
+constexpr int kBlobTooLong = 2;   // more than 65,535 bytes of document
+constexpr int kBlobTooLarge = 3;  // the compressed block would not fit 16 bits
 
 constexpr size_t kMaxDocumentBytes = 65535;
 // L = C + 8 must fit 16 bits.
