@@ -25,12 +25,25 @@ constexpr uint32_t TapPageMode = 0x07000000;
 constexpr uint32_t FlagTapVertical = 0x10000000;
 constexpr uint32_t FlagTapPaging = 0x80000000;
 constexpr uint32_t kDefaultAppFlags = 0xD1140040;
+// The two 3-bit page modes are numbers: (flags & mask) >> shift.
+constexpr int kKeyPageModeShift = 20;
+constexpr int kTapPageModeShift = 24;
+// Bits 18 and 30 are set in the default word and read by nobody.
+
+// The search pattern: at most 33 LetterForm bytes and a 0.
+constexpr int kSearchPatternSize = 34;
 
 struct AppState {
     FontSpec font;
     uint16_t lastPosition;  // the MainView's top row, in rows
     uint32_t appFlags;
-    uint16_t lesson;  // 1..163; 0 before the first choice
+    uint16_t lesson;                            // 1..163; 0 before the first choice
+    uint8_t searchPattern[kSearchPatternSize];  // 0-terminated; empty = no pattern
+
+    // Set once LoadSettings has restored everything above: until then the
+    // fields hold zeros and defaults, and SaveSettings must not write them
+    // over the stored values.
+    bool settingsLoaded;
 };
 
 extern AppState gApp;

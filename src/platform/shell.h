@@ -1,9 +1,10 @@
 // Shell: what the program asks of its desktop besides windows and drawing.
 //
-// For now: message boxes. Opening a web address, the local date and the
-// program's file path join it as their subsystems arrive.
+// For now: message boxes, the local date and the program's file path.
+// Opening a web address joins it when the update check arrives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/constants.h"
@@ -19,6 +20,24 @@ class Shell {
     // kMb* button and icon values. Returns the kId* value of the button pressed.
     virtual int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                                uint32_t flags) = 0;
+
+    // Stores the local calendar date of the machine's clock (year, month
+    // 1..12, day 1..31). The default asks the C runtime (SystemLocalDate);
+    // tests override it to fix the date.
+    virtual void LocalDate(int32_t* year, int32_t* month, int32_t* day);
+
+    // Writes the program file's full path into `buffer` (capacity in UTF-16
+    // units, terminator included), cut to capacity - 1 units, and returns its
+    // length; returns 0 with an empty buffer when the path is unknown. The
+    // default asks the system (SystemProgramPath).
+    virtual size_t ProgramPath(char16_t* buffer, size_t capacity);
 };
+
+// The C runtime's local date, for shells that have no better clock.
+void SystemLocalDate(int32_t* year, int32_t* month, int32_t* day);
+
+// The running executable's path as the system reports it, with the contract
+// of Shell::ProgramPath.
+size_t SystemProgramPath(char16_t* buffer, size_t capacity);
 
 }  // namespace tav

@@ -3,18 +3,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/lesson_for.h"
+
 namespace {
 
 const char kHelp[] =
     "usage: tavrelon [OPTION]\n"
     "A reader for the yearly Hebrew almanac: opens the lesson of today's Hebrew date.\n"
     "\n"
+    "  --lesson-for FROM[..TO]\n"
+    "               print the Hebrew date and the lesson of each day, dates as YYYY-MM-DD\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--lesson-for") == 0)
+        return tav::RunLessonFor(argc - 2, argv + 2, stdout, stderr);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kHelp, stdout);

@@ -21,6 +21,9 @@ class FakeShell final : public Shell {
   public:
     std::vector<ShownBox> boxes;
     std::deque<int32_t> answers;  // next answers; kIdOk once they run out
+    // The clock's local date and the program path that the shell reports.
+    int32_t year = 2000, month = 1, day = 1;
+    std::u16string programPath = u"/usr/bin/tavrelon";
 
     int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                        uint32_t flags) override {
@@ -31,6 +34,21 @@ class FakeShell final : public Shell {
         const int32_t answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+
+    void LocalDate(int32_t* y, int32_t* m, int32_t* d) override {
+        *y = year;
+        *m = month;
+        *d = day;
+    }
+
+    size_t ProgramPath(char16_t* buffer, size_t capacity) override {
+        if (capacity == 0)
+            return 0;
+        const size_t length = programPath.size() < capacity ? programPath.size() : capacity - 1;
+        programPath.copy(buffer, length);
+        buffer[length] = 0;
+        return length;
     }
 };
 

@@ -1,0 +1,143 @@
+#include "app/lesson_for.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "calendar/calendar.h"
+#include "calendar/daily_lesson.h"
+#include "platform/alloc.h"
+
+namespace tav {
+namespace {
+
+const char kUsage[] =
+    "usage: tavrelon --lesson-for FROM[..TO]   (dates as YYYY-MM-DD, years 0001 to 9999)\n";
+
+constexpr size_t kOutputBufferSize = size_t{1} << 20;
+
+bool Digits(const char* text, size_t count, int32_t* value) {
+    int32_t v = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    *value = v;
+    return true;
+}
+
+// Writes `value` without leading zeros, or zero-padded to `width` digits.
+char* PutNumber(char* p, int32_t value, int width) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count < width)
+        digits[count++] = '0';
+    while (count > 0)
+        *p++ = digits[--count];
+    return p;
+}
+
+}  // namespace
+
+bool ParseIsoDate(const char* text, size_t length, int32_t* absolute) {
+    int32_t year = 0, month = 0, day = 0;
+    if (length != 10 || text[4] != '-' || text[7] != '-' || !Digits(text, 4, &year) ||
+        !Digits(text + 5, 2, &month) || !Digits(text + 8, 2, &day))
+        return false;
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int32_t kLengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int32_t monthLength = kLengths[month] + (month == 2 && GregorianLeapYear(year) ? 1 : 0);
+    if (day > monthLength)
+        return false;
+    *absolute = AbsoluteFromGregorian(month, day, year);
+    return true;
+}
+
+bool ParseLessonForRange(const char* arg, int32_t* from, int32_t* to, std::string* reason) {
+    const char* dots = std::strstr(arg, "..");
+    const size_t fromLength = dots != nullptr ? static_cast<size_t>(dots - arg) : std::strlen(arg);
+    const char* toText = dots != nullptr ? dots + 2 : arg;
+    const size_t toLength = std::strlen(toText);
+    int32_t first = 0, last = 0;
+    if (!ParseIsoDate(arg, fromLength, &first)) {
+        *reason = "\"" + std::string(arg, fromLength) + "\" is not a date of the form YYYY-MM-DD";
+        return false;
+    }
+    if (!ParseIsoDate(toText, toLength, &last)) {
+        *reason = "\"" + std::string(toText) + "\" is not a date of the form YYYY-MM-DD";
+        return false;
+    }
+    if (last < first) {
+        *reason = "the range " + std::string(arg) + " runs backwards";
+        return false;
+    }
+    *from = first;
+    *to = last;
+    return true;
+}
+
+size_t FormatLessonLine(int32_t n, char* out) {
+    const DateRecord g = GregorianFromAbsolute(n);
+    const DateRecord h = HebrewFromAbsolute(n);
+    char* p = out;
+    p = PutNumber(p, g.year, 4);
+    *p++ = '-';
+    p = PutNumber(p, g.month, 2);
+    *p++ = '-';
+    p = PutNumber(p, g.day, 2);
+    *p++ = ' ';
+    p = PutNumber(p, h.year, 0);
+    *p++ = '-';
+    p = PutNumber(p, h.month, 0);
+    *p++ = '-';
+    p = PutNumber(p, h.day, 0);
+    *p++ = ' ';
+    p = PutNumber(p, DailyTableCell(h.month, h.day), 0);
+    *p++ = '\n';
+    return static_cast<size_t>(p - out);
+}
+
+int RunLessonFor(int count, const char* const* args, std::FILE* out, std::FILE* err) {
+    if (count != 1) {
+        std::fputs(count == 0 ? "tavrelon: --lesson-for needs a date or a range\n"
+                              : "tavrelon: --lesson-for takes one date or range\n",
+                   err);
+        std::fputs(kUsage, err);
+        return kLessonForUsage;
+    }
+    int32_t from = 0, to = 0;
+    std::string reason;
+    if (!ParseLessonForRange(args[0], &from, &to, &reason)) {
+        std::fprintf(err, "tavrelon: %s\n", reason.c_str());
+        std::fputs(kUsage, err);
+        return kLessonForUsage;
+    }
+    Owned<char> buffer(static_cast<char*>(Alloc(kOutputBufferSize)));
+    if (buffer == nullptr) {
+        std::fputs("tavrelon: not enough memory for --lesson-for\n", err);
+        return kLessonForWriteFailed;
+    }
+    size_t used = 0;
+    bool ok = true;
+    for (int32_t n = from; n <= to && ok; ++n) {
+        used += FormatLessonLine(n, buffer.get() + used);
+        if (used > kOutputBufferSize - kLessonLineMax || n == to) {
+            ok = std::fwrite(buffer.get(), 1, used, out) == used;
+            used = 0;
+        }
+    }
+    if (std::fflush(out) != 0)
+        ok = false;
+    if (!ok) {
+        std::fprintf(err, "tavrelon: cannot write the lessons: %s\n", std::strerror(errno));
+        return kLessonForWriteFailed;
+    }
+    return kLessonForOk;
+}
+
+}  // namespace tav

@@ -1,0 +1,113 @@
+// `tavrelon --lesson-for` as a user runs it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "cli/run_command.h"
+
+namespace tav::test {
+namespace {
+
+const std::string kTavrelon = TAVRELON_EXE;
+
+class LessonForTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+
+    CommandResult Tavrelon(const std::string& args) {
+        return RunCommand(Quote(kTavrelon) + " " + args, dir.path());
+    }
+};
+
+TEST_F(LessonForTest, OneDate) {
+    const CommandResult r = Tavrelon("--lesson-for 2000-01-01");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "2000-01-01 5760-10-23 66\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(LessonForTest, ARangeAcrossTheNewYear) {
+    const CommandResult r = Tavrelon("--lesson-for 2009-09-18..2009-09-20");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "2009-09-18 5769-6-29 149\n"
+              "2009-09-19 5770-7-1 12\n"
+              "2009-09-20 5770-7-2 13\n");
+}
+
+// Long enough to fill the output buffer a few times: no line may be lost or
+// cut at the buffer's edges.
+TEST_F(LessonForTest, ThreeCenturiesDayByDay) {
+    using namespace std::chrono;
+    const CommandResult r = Tavrelon("--lesson-for 1900-01-01..2200-12-31");
+    ASSERT_EQ(r.status, 0) << r.err;
+    sys_days day = sys_days{year{1900} / January / 1};
+    size_t lines = 0;
+    for (size_t at = 0; at < r.out.size(); ++lines) {
+        const size_t end = r.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        const year_month_day ymd{day};
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%04d-%02u-%02u ", static_cast<int>(ymd.year()),
+                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+        ASSERT_EQ(r.out.compare(at, 11, expected), 0) << r.out.substr(at, end - at);
+        at = end + 1;
+        day += days{1};
+    }
+    EXPECT_EQ(lines, 109938u);
+    EXPECT_NE(r.out.find("\n2200-12-31 5961-"), std::string::npos);
+}
+
+TEST_F(LessonForTest, TheEndsOfTheYearRange) {
+    // January of Gregorian year G lies in Hebrew year G + 3760, December in G + 3761.
+    CommandResult r = Tavrelon("--lesson-for 0001-01-01..0001-01-02");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("0001-01-01 3761-")) << r.out;
+    EXPECT_NE(r.out.find("\n0001-01-02 3761-"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
+    r = Tavrelon("--lesson-for 9999-12-31");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("9999-12-31 13760-")) << r.out;
+}
+
+TEST_F(LessonForTest, UsageErrorsExitWith2) {
+    const char* const cases[] = {
+        "--lesson-for",
+        "--lesson-for 2000-1-1",
+        "--lesson-for 2000-02-30",
+        "--lesson-for 1900-02-29",
+        "--lesson-for 0000-12-31",
+        "--lesson-for 10000-01-01",
+        "--lesson-for ' 2000-01-01'",
+        "--lesson-for 2000-01-02..2000-01-01",
+        "--lesson-for 2000-01-01..",
+        "--lesson-for 2000-01-01..2000-01-02..2000-01-03",
+        "--lesson-for 2000-01-01 2000-01-02",
+    };
+    for (const char* args : cases) {
+        SCOPED_TRACE(args);
+        const CommandResult r = Tavrelon(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("usage: tavrelon --lesson-for FROM[..TO]"), std::string::npos);
+        EXPECT_NE(r.err.find("YYYY-MM-DD"), std::string::npos);
+    }
+    // A leap day exists in leap years.
+    EXPECT_EQ(Tavrelon("--lesson-for 2000-02-29").status, 0);
+}
+
+TEST_F(LessonForTest, AFailedWriteIsAnError) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const CommandResult r = RunCommand(
+        "sh -c " + Quote(Quote(kTavrelon) + " --lesson-for 2000-01-01 >/dev/full"), dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace tav::test
