@@ -8,12 +8,14 @@
 
 #include "platform/resources.h"
 #include "platform/shell.h"
+#include "platform/window_host.h"
 
 namespace tav {
 
 struct Platform {
     Resources* resources;  // not owned
     Shell* shell;          // not owned
+    WindowHost* window;    // not owned
 };
 
 extern Platform gPlatform;
