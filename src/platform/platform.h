@@ -6,6 +6,7 @@
 // message boxes that are not shown (as if answered with OK).
 #pragma once
 
+#include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
 #include "platform/window_host.h"
@@ -15,6 +16,7 @@ namespace tav {
 struct Platform {
     Resources* resources;  // not owned
     Shell* shell;          // not owned
+    Registry* registry;    // not owned; nullptr: nothing stored, every read missing
     WindowHost* window;    // not owned
 };
 

@@ -1,0 +1,100 @@
+// FileRegistry: the Registry kept in a text file in the Windows ".reg"
+// syntax, $XDG_CONFIG_HOME/tavrelon/registry.reg by default.
+//
+//   Windows Registry Editor Version 5.00
+//
+//   [HKEY_CURRENT_USER\Software\Kestrovan\Tavrelon]
+//   "Flags"=dword:d1140040
+//   "FontName"="David \"CLM\""
+//   "Bookmarks"=hex:0c,00,00,00
+//
+// It reads the REGEDIT4 and version 5.00 headers, LF or CR LF line ends,
+// UTF-8 (with or without a byte-order mark) and UTF-16 with a byte-order mark,
+// ';' comments, `dword:`, quoted strings (with the escapes \" and \\), `hex:`
+// and `hex(N):` bytes, continued over lines with a trailing '\'. Lines it
+// does not understand inside an otherwise good file (deletions, other
+// syntax) are kept and written back unchanged, as are keys and values it is
+// never asked about, and values set to what they already hold. It always
+// writes UTF-8 with LF line ends.
+//
+// The whole file is read by Open and held in memory; SetValue changes only
+// memory and Flush replaces the file atomically: a temporary file in the same
+// folder is written and synced, then renamed over the old one, so a crash at
+// any point leaves either the old file or the new one.
+//
+// Cost: Open and Flush are linear in the file's size; QueryValue and SetValue
+// search the values linearly (the program's file holds a few dozen).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace tav {
+
+class FileRegistry final : public Registry {
+  public:
+    // $XDG_CONFIG_HOME/tavrelon/registry.reg when XDG_CONFIG_HOME is an
+    // absolute path, else $HOME/.config/tavrelon/registry.reg; empty when
+    // neither can be had.
+    static std::string DefaultPath();
+
+    // Reads the file at `path`. No file: an empty registry that Flush will
+    // create (with its folder). A file that cannot be read or parsed is
+    // renamed to `path` + ".bad" with one line on stderr, and the registry
+    // starts empty; if it cannot even be moved aside, the registry starts
+    // empty and never writes, so that the file is not lost. An empty path
+    // gives an empty registry that never writes.
+    // Returns kRegistryOk when the file was read or did not exist.
+    int Open(const std::string& path);
+
+    int QueryValue(const char16_t* keyPath, const char16_t* name, uint32_t* type, uint8_t* data,
+                   uint32_t* size) override;
+    int SetValue(const char16_t* keyPath, const char16_t* name, uint32_t type, const uint8_t* data,
+                 uint32_t size) override;
+    // Writes the file when anything changed since it was read or last
+    // written. On failure says so in one line on stderr and returns
+    // kRegistryFailed; the old file is then untouched.
+    int Flush() override;
+
+    // The file's text as Flush would write it.
+    std::string Text() const;
+
+    // Test seam: when set, Flush stops after the temporary file has been
+    // written and synced, before the rename, as if the process died there,
+    // and returns kRegistryFailed.
+    void SimulateCrashBeforeRename(bool crash) { crashBeforeRename_ = crash; }
+
+  private:
+    struct Item {
+        bool isValue = false;
+        // The item's lines as read (continuation lines joined with '\n');
+        // empty for a value set since, which is written from its fields.
+        std::string raw;
+        std::string foldedName;  // value name, ASCII letters in upper case
+        std::string name;        // value name as written, UTF-8
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+    };
+    struct Section {
+        std::string header;     // the "[...]" line; empty for the lines before any key
+        std::string foldedKey;  // the key path in upper case; empty when not understood
+        bool added = false;     // created by SetValue, not read from the file
+        std::vector<Item> items;
+    };
+
+    static Item RawItem(const std::string& lines);
+    Item* Find(const std::string& foldedKey, const std::string& foldedName);
+    bool Parse(const std::string& text, std::string* reason);
+
+    std::string path_;
+    bool writable_ = false;
+    bool hasHeader_ = false;
+    bool dirty_ = false;
+    bool crashBeforeRename_ = false;
+    std::vector<Section> sections_;  // sections_[0]: the header and what precedes the first key
+};
+
+}  // namespace tav
