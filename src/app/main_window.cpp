@@ -13,8 +13,7 @@
 namespace tav {
 namespace {
 
-intptr_t DefaultHandling(WindowHandle window, uint32_t message, uintptr_t wParam,
-                         intptr_t lParam) {
+intptr_t DefaultHandling(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     WindowHost* host = gPlatform.window;
     return host != nullptr ? host->DefWindowProc(window, message, wParam, lParam) : 0;
 }
@@ -67,8 +66,7 @@ bool HandleCommand(WindowHandle window, uint16_t id) {
     }
 }
 
-intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
-                        intptr_t lParam) {
+intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
         case kWmCreate:
             gApp.mainWindow = window;

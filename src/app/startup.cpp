@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <cstddef>
+
 #include "app/app_state.h"
 #include "calendar/daily_lesson.h"
 

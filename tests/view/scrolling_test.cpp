@@ -289,7 +289,7 @@ TEST_F(ScrollingTest, ResizeLaysOutAgainOnlyWhenTheSizeChanges) {
     gApp.surroundingGutter = 4;
     ASSERT_EQ(CreateMainView(kMainWindow), 0);
     host.scrolls.clear();
-    ResizeMainView(kMainWindow, 248, 302);  // the same view after the gutter
+    ResizeMainView(kMainWindow, 240, 294);  // the client size it was made for
     EXPECT_TRUE(host.scrolls.empty());
     ResizeMainView(kMainWindow, 408, 502);
     EXPECT_EQ(gApp.mainView->width, 400);
