@@ -246,8 +246,9 @@ TEST_F(PaintTest, TitleBannerBoxFramesFillAndText) {
     EXPECT_EQ(fills[0].rect.right, 181);
     EXPECT_EQ(fills[0].rect.bottom, 293);
 
-    ASSERT_EQ(Drawn().size(), 1u);
-    const SurfaceCall& title = Drawn()[0];
+    const auto drawn = Drawn();
+    ASSERT_EQ(drawn.size(), 1u);
+    const SurfaceCall& title = drawn[0];
     EXPECT_EQ(title.text, u"0123456789");
     EXPECT_EQ(title.rect.left, 70);
     EXPECT_EQ(title.rect.top, 281);
