@@ -3,18 +3,30 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef TAVRELON_WITH_QT
+#include "qt/render_mode.h"
+#endif
+
 namespace {
 
 const char kHelp[] =
     "usage: tavrelon [OPTION]\n"
     "A reader for the yearly Hebrew almanac: opens the lesson of today's Hebrew date.\n"
     "\n"
+    "  --render N -o FILE.png [--size WxH] [--top ROW] [--font FACE] [--font-size H]\n"
+    "               [--base 97|224|1488] [--reverse] [--banner] [--highlight START:END]\n"
+    "               [--sample]\n"
+    "               paint lesson N as the reader shows it into a PNG file, offscreen\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef TAVRELON_WITH_QT
+    if (argc > 1 && std::strcmp(argv[1], "--render") == 0)
+        return tav::RunRenderMode(argc, argv);
+#endif
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kHelp, stdout);

@@ -118,9 +118,9 @@ QtSurface::~QtSurface() {
 void QtSurface::Resize(int width, int height, qreal devicePixelRatio) {
     painter_.reset();
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-    image_ = QImage(std::max(1, static_cast<int>(std::lround(width * ratio))),
-                    std::max(1, static_cast<int>(std::lround(height * ratio))),
-                    QImage::Format_RGB32);
+    image_ =
+        QImage(std::max(1, static_cast<int>(std::lround(width * ratio))),
+               std::max(1, static_cast<int>(std::lround(height * ratio))), QImage::Format_RGB32);
     image_.setDevicePixelRatio(ratio);
     image_.fill(Qt::white);
 }

@@ -9,23 +9,24 @@ namespace tav::tools {
 namespace {
 
 const char* const kWords[] = {
-    "אור",    "מים",   "ארץ",   "שמים",  "יום",   "לילה",  "דבר",   "ספר",    "לימוד", "תורה",
-    "חכמה",   "בינה",  "דעת",   "עולם",  "אדם",   "לב",    "נפש",   "דרך",    "עץ",    "פרי",
-    "טוב",    "גדול",  "קטן",   "ראשון", "אחרון", "מלך",   "עיר",   "בית",    "שער",   "הר",
-    "נהר",    "ים",    "שמש",   "ירח",   "כוכבים", "אמת",  "צדק",   "חסד",    "ברכה",  "שמחה",
-    "מנוחה",  "זמן",   "שנה",   "חודש",  "שבת",   "מועד",  "תפילה", "שיר",    "מזמור", "הלל",
-    "קול",    "רוח",   "השדה",  "והנה",  "אשר",   "כל",    "על",    "בין",    "לפני",  "אחרי",
-    "ירושלים", "משפט", "שלום",  "ברוך",  "נאמן",  "ישר",   "עומד",  "הולך",   "שומע",  "כותב",
+    "אור",     "מים",  "ארץ",  "שמים",  "יום",    "לילה", "דבר",   "ספר",  "לימוד", "תורה",
+    "חכמה",    "בינה", "דעת",  "עולם",  "אדם",    "לב",   "נפש",   "דרך",  "עץ",    "פרי",
+    "טוב",     "גדול", "קטן",  "ראשון", "אחרון",  "מלך",  "עיר",   "בית",  "שער",   "הר",
+    "נהר",     "ים",   "שמש",  "ירח",   "כוכבים", "אמת",  "צדק",   "חסד",  "ברכה",  "שמחה",
+    "מנוחה",   "זמן",  "שנה",  "חודש",  "שבת",    "מועד", "תפילה", "שיר",  "מזמור", "הלל",
+    "קול",     "רוח",  "השדה", "והנה",  "אשר",    "כל",   "על",    "בין",  "לפני",  "אחרי",
+    "ירושלים", "משפט", "שלום", "ברוך",  "נאמן",   "ישר",  "עומד",  "הולך", "שומע",  "כותב",
 };
 const char* const kEnglishWords[] = {
-    "the",   "reader", "lays",  "out",     "every", "line",    "of",    "mixed",  "text",
-    "with",  "its",    "own",   "breaker", "and",   "draws",   "each",  "piece",  "in",
-    "order", "a",      "lesson", "opens",  "on",    "today's", "date",  "page",   "through",
-    "notes", "well-known", "left-to-right", "words", "between", "labels", "rules", "font",
+    "the",    "reader", "lays",    "out",   "every",      "line",          "of",    "mixed",
+    "text",   "with",   "its",     "own",   "breaker",    "and",           "draws", "each",
+    "piece",  "in",     "order",   "a",     "lesson",     "opens",         "on",    "today's",
+    "date",   "page",   "through", "notes", "well-known", "left-to-right", "words", "between",
+    "labels", "rules",  "font",
 };
 const char* const kLabels[] = {
-    "א",  "ב",  "ג",  "ד",  "ה",  "ו",  "ז",  "ח",  "ט",  "י",  "יא", "יב",
-    "יג", "יד", "טו", "טז", "יז", "יח", "יט", "כ",  "כא", "כב", "כג", "כד",
+    "א",  "ב",  "ג",  "ד",  "ה",  "ו",  "ז",  "ח", "ט",  "י",  "יא", "יב",
+    "יג", "יד", "טו", "טז", "יז", "יח", "יט", "כ", "כא", "כב", "כג", "כד",
 };
 
 // A small deterministic generator: the samples must not change between runs.
@@ -58,8 +59,7 @@ std::string EnglishSentence(Random* random, int words) {
     return out + ".";
 }
 
-void Add(std::vector<uint8_t>* doc, uint8_t attribute, uint8_t parameter,
-         const std::string& text) {
+void Add(std::vector<uint8_t>* doc, uint8_t attribute, uint8_t parameter, const std::string& text) {
     doc->push_back(attribute);
     doc->push_back(parameter);
     doc->insert(doc->end(), text.begin(), text.end());
@@ -67,21 +67,20 @@ void Add(std::vector<uint8_t>* doc, uint8_t attribute, uint8_t parameter,
 }
 
 // Attribute bytes used below.
-constexpr uint8_t kTitle = 0xDC;        // gap, centred, HebrewRun, bold, large
-constexpr uint8_t kSubtitle = 0xD1;     // gap, centred, HebrewRun
-constexpr uint8_t kHebrew = 0x31;       // right, HebrewRun
-constexpr uint8_t kHebrewGap = 0xB1;    // the same with the gap
-constexpr uint8_t kHebrewHead = 0xD9;   // gap, centred, HebrewRun, bold
+constexpr uint8_t kTitle = 0xDC;       // gap, centred, HebrewRun, bold, large
+constexpr uint8_t kSubtitle = 0xD1;    // gap, centred, HebrewRun
+constexpr uint8_t kHebrew = 0x31;      // right, HebrewRun
+constexpr uint8_t kHebrewGap = 0xB1;   // the same with the gap
+constexpr uint8_t kHebrewHead = 0xD9;  // gap, centred, HebrewRun, bold
 constexpr uint8_t kEnglish = 0x01;
 constexpr uint8_t kEnglishGap = 0x81;
-constexpr uint8_t kSmall = 0x83;        // gap, small
-constexpr uint8_t kRule = 0xC7;         // gap, centred rule
+constexpr uint8_t kSmall = 0x83;  // gap, small
+constexpr uint8_t kRule = 0xC7;   // gap, centred rule
 
 void Verses(std::vector<uint8_t>* doc, Random* random, int count) {
     for (int v = 0; v < count; ++v) {
-        const std::string verse =
-            std::string(kLabels[v % std::size(kLabels)]) + " " +
-            HebrewSentence(random, 6 + static_cast<int>(random->Next(14)));
+        const std::string verse = std::string(kLabels[v % std::size(kLabels)]) + " " +
+                                  HebrewSentence(random, 6 + static_cast<int>(random->Next(14)));
         Add(doc, v + 1 == count ? kHebrewGap : kHebrew, 0x40 | 2, HebrewRun(verse));
     }
 }
@@ -130,7 +129,8 @@ std::vector<uint8_t> LongSample() {
         }
         Verses(&doc, &random, 6 + static_cast<int>(random.Next(10)));
         if (random.Next(3) == 0)
-            Add(&doc, kEnglishGap, 4, EnglishSentence(&random, 20 + static_cast<int>(random.Next(60))));
+            Add(&doc, kEnglishGap, 4,
+                EnglishSentence(&random, 20 + static_cast<int>(random.Next(60))));
         if (random.Next(4) == 0)
             Add(&doc, kSmall, 0x80, "* " + EnglishSentence(&random, 10));
         Add(&doc, kRule, 180, "");
