@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "app/lesson_for.h"
+#ifdef TAVRELON_WITH_QT
+#include "qt/render_mode.h"
+#endif
 
 namespace {
 
@@ -13,6 +16,10 @@ const char kHelp[] =
     "\n"
     "  --lesson-for FROM[..TO]\n"
     "               print the Hebrew date and the lesson of each day, dates as YYYY-MM-DD\n"
+    "  --render N -o FILE.png [--size WxH] [--top ROW] [--font FACE] [--font-size H]\n"
+    "               [--base 97|224|1488] [--reverse] [--banner] [--highlight START:END]\n"
+    "               [--sample]\n"
+    "               paint lesson N as the reader shows it into a PNG file, offscreen\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n";
 
@@ -21,6 +28,10 @@ const char kHelp[] =
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--lesson-for") == 0)
         return tav::RunLessonFor(argc - 2, argv + 2, stdout, stderr);
+#ifdef TAVRELON_WITH_QT
+    if (argc > 1 && std::strcmp(argv[1], "--render") == 0)
+        return tav::RunRenderMode(argc, argv);
+#endif
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kHelp, stdout);

@@ -96,14 +96,15 @@ bool RoomForLine(Pass* pass) {
     return EnsureRoom(pass->view, pass->lines);
 }
 
-int32_t AlignedX(const TextView* view, uint8_t attribute, int32_t used, int32_t width) {
+int32_t AlignedX(const TextView* view, uint8_t attribute, int32_t indent, int32_t hang,
+                 int32_t width) {
     switch (Alignment(attribute)) {
         case kAlignRight:
-            return view->left + view->width - used - width;
+            return view->left + view->width - (indent + hang) - width;
         case kAlignCentre:
-            return view->left + (view->width - used - width) / 2;
+            return view->left + indent + (view->width - (indent + hang) - width) / 2;
         default:
-            return view->left + used;
+            return view->left + indent + hang;
     }
 }
 
@@ -219,7 +220,7 @@ bool LayText(Pass* pass, const DocumentRecord& record, uint8_t level) {
 
         const uint16_t start = hebrew ? static_cast<uint16_t>(textOffset + n - m - f)
                                       : static_cast<uint16_t>(textOffset + p);
-        const int32_t x = AlignedX(view, attribute, pass->indent + hang, wd);
+        const int32_t x = AlignedX(view, attribute, pass->indent, hang, wd);
         pass->indent = static_cast<uint16_t>(pass->indent + hang);
 
         const uint32_t consumed = c0 + f;
