@@ -3,23 +3,32 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/almanac_setup.h"
+#include "app/print_lesson.h"
+
 namespace {
 
 const char kHelp[] =
     "usage: tavrelon [OPTION]\n"
     "A reader for the yearly Hebrew almanac: opens the lesson of today's Hebrew date.\n"
     "\n"
+    "  --print [N]  print lesson N (1..163) as the text that Copy produces, and exit\n"
+    "  --almanac FILE  read the almanac from the pack FILE instead of the built-in one\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = tav::TakeAlmanacOption(&argc, argv, tav::EmbeddedAlmanac()))
+        return status;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kHelp, stdout);
             return 0;
         }
+        if (std::strcmp(argv[i], "--print") == 0)
+            return tav::PrintLessonCommand(argc - i - 1, argv + i + 1);
         if (std::strcmp(argv[i], "--version") == 0) {
             std::puts("Tavrelon " TAVRELON_VERSION_TEXT);
             return 0;
