@@ -97,6 +97,7 @@ int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeByte
             out.Repeat(u'\n', 1);
         }
     }
+    gConversion.letterBase = kBaseLatin;
     if (result == kPlainTextOk && !out.overflow && out.used < out.capacity) {
         buffer[out.used] = 0;
         return kPlainTextOk;
