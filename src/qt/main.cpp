@@ -3,19 +3,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/almanac_setup.h"
 #include "app/lesson_for.h"
+#include "app/print_lesson.h"
 #ifdef TAVRELON_WITH_QT
+#include "qt/reader_app.h"
 #include "qt/render_mode.h"
 #endif
-#include "app/almanac_setup.h"
-#include "app/print_lesson.h"
 
 namespace {
 
 const char kHelp[] =
-    "usage: tavrelon [OPTION]\n"
-    "A reader for the yearly Hebrew almanac: opens the lesson of today's Hebrew date.\n"
+    "usage: tavrelon [/today | OPTION]\n"
+    "A reader for the yearly Hebrew almanac: opens the lesson of today's Hebrew date,\n"
+    "or the lesson chosen by hand the last time.\n"
     "\n"
+    "  /today       open today's lesson even over a lesson chosen by hand\n"
+    "  --quit       end the running reader, saving its settings\n"
     "  --lesson-for FROM[..TO]\n"
     "               print the Hebrew date and the lesson of each day, dates as YYYY-MM-DD\n"
     "  --render N -o FILE.png [--size WxH] [--top ROW] [--font FACE] [--font-size H]\n"
@@ -37,8 +41,13 @@ int main(int argc, char** argv) {
 #ifdef TAVRELON_WITH_QT
     if (argc > 1 && std::strcmp(argv[1], "--render") == 0)
         return tav::RunRenderMode(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--quit") == 0)
+        return tav::qt::RunQuit(argc, argv);
 #endif
     for (int i = 1; i < argc; ++i) {
+        // Words that are not options form the reader's command line ("/today").
+        if (argv[i][0] != '-')
+            continue;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kHelp, stdout);
             return 0;
@@ -53,6 +62,10 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stderr);
         return 2;
     }
-    std::fputs("tavrelon: the reader window is not built yet; see --help\n", stderr);
+#ifdef TAVRELON_WITH_QT
+    return tav::qt::RunReader(argc, argv, argc - 1, argv + 1);
+#else
+    std::fputs("tavrelon: built without a window; see --help\n", stderr);
     return 1;
+#endif
 }

@@ -70,6 +70,17 @@ QColor QtSurface::ToQColor(Colour colour) {
                   static_cast<int>((colour >> 16) & 0xFF));
 }
 
+namespace {
+QString& DefaultFamily() {
+    static QString family;
+    return family;
+}
+}  // namespace
+
+void QtSurface::SetDefaultFamily(const QString& family) {
+    DefaultFamily() = family;
+}
+
 QFont QtSurface::MakeFont(const LogicalFont& logical) {
     size_t length = 0;
     while (length < 32 && logical.faceName[length] != 0)
@@ -77,6 +88,8 @@ QFont QtSurface::MakeFont(const LogicalFont& logical) {
     QFont font = QGuiApplication::font();
     if (length > 0)
         font.setFamily(QString::fromUtf16(logical.faceName, static_cast<qsizetype>(length)));
+    else if (!DefaultFamily().isEmpty())
+        font.setFamily(DefaultFamily());
     font.setWeight(logical.weight >= kWeightBold ? QFont::Bold : QFont::Normal);
     font.setItalic(false);
     font.setKerning(false);

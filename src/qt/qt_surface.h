@@ -63,6 +63,9 @@ class QtSurface final : public Surface {
 
     // The QFont of a logical font, as CreateFontIndirect makes it.
     static QFont MakeFont(const LogicalFont& font);
+    // The family of logical fonts with an empty face name; without one they
+    // take the application's font.
+    static void SetDefaultFamily(const QString& family);
     // COLORREF 0x00BBGGRR as a QColor.
     static QColor ToQColor(Colour colour);
 

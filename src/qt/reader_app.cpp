@@ -1,6 +1,7 @@
 #include "qt/reader_app.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdio>
@@ -89,8 +90,8 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
         // When the display cannot be opened Qt falls back to drawing
         // offscreen, which this process then notices.
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        qputenv("QT_QPA_PLATFORM", wayland != nullptr && wayland[0] != 0 ? "wayland;xcb;offscreen"
-                                                                         : "xcb;offscreen");
+        qputenv("QT_QPA_PLATFORM",
+                wayland != nullptr && wayland[0] != 0 ? "wayland;xcb;offscreen" : "xcb;offscreen");
     }
     QApplication app(argc, argv);
     if (!platformChosen) {
@@ -119,6 +120,12 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
             break;
     }
 
+    // Until the reader picks a font, lessons are set in the Culmus David
+    // face when it is installed: it has every Hebrew letter the almanac uses.
+    if (QFontDatabase::hasFamily(QStringLiteral("David CLM"))) {
+        QtSurface::SetDefaultFamily(QStringLiteral("David CLM"));
+    }
+
     QtShell shell;
     gPlatform.shell = &shell;
     LoadSession();
@@ -141,7 +148,7 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
         std::fprintf(stderr, "tavrelon: cannot listen for other launches: %s\n",
                      qPrintable(listenError));
     }
-    UnixSignalWatcher signals([&window](int) { window.Send(kWmQuitReader, 0, 0); });
+    UnixSignalWatcher signalWatcher([&window](int) { window.Send(kWmQuitReader, 0, 0); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.Send(kWmQuitReader, 0, 0); });
 

@@ -1,6 +1,7 @@
 #include "qt/reader_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -80,8 +81,8 @@ void ViewWidget::paintEvent(QPaintEvent*) {
 void ViewWidget::resizeEvent(QResizeEvent*) {
     surface_->Resize(width(), height(), devicePixelRatioF());
     owner_->Send(kWmSize, 0,
-                 static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(width()),
-                                                static_cast<uint32_t>(height()))));
+                 static_cast<intptr_t>(
+                     MakeWord(static_cast<uint32_t>(width()), static_cast<uint32_t>(height()))));
 }
 
 void ViewWidget::keyPressEvent(QKeyEvent* event) {
@@ -277,7 +278,9 @@ void ReaderWindow::OnScrollAction(int action) {
     }
 }
 
-Surface* ReaderWindow::GetDC(WindowHandle) { return &view_->surface(); }
+Surface* ReaderWindow::GetDC(WindowHandle) {
+    return &view_->surface();
+}
 
 void ReaderWindow::ReleaseDC(WindowHandle, Surface*) {}
 
@@ -292,10 +295,12 @@ void ReaderWindow::SetMenuCheck(WindowHandle, uint16_t id, bool checked) {
     }
 }
 
-bool ReaderWindow::GetMenuCheck(WindowHandle, uint16_t id) { return checks_[id]; }
+bool ReaderWindow::GetMenuCheck(WindowHandle, uint16_t id) {
+    return checks_[id];
+}
 
-void ReaderWindow::SetScrollInfo(WindowHandle, int32_t minimum, int32_t maximum,
-                                 int32_t position, bool) {
+void ReaderWindow::SetScrollInfo(WindowHandle, int32_t minimum, int32_t maximum, int32_t position,
+                                 bool) {
     scrollPosition_ = position;
     const QSignalBlocker block(scrollBar_);
     scrollBar_->setRange(minimum, maximum);
@@ -318,10 +323,12 @@ void ReaderWindow::DestroyWindow(WindowHandle) {
 
 void ReaderWindow::PostQuitMessage(int32_t exitCode) {
     QMetaObject::invokeMethod(
-        qApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
-intptr_t ReaderWindow::DefWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+intptr_t ReaderWindow::DefWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) {
+    return 0;
+}
 
 void ReaderWindow::closeEvent(QCloseEvent* event) {
     DestroyWindow(handle());
