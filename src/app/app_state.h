@@ -7,7 +7,11 @@
 
 #include <cstdint>
 
+#include "platform/constants.h"
+
 namespace tav {
+
+struct TextView;
 
 // The display font and the code point at which Hebrew letters are drawn.
 struct FontSpec {
@@ -44,6 +48,15 @@ struct AppState {
     // fields hold zeros and defaults, and SaveSettings must not write them
     // over the stored values.
     bool settingsLoaded;
+
+    // The main window and what it holds (set while the window exists).
+    TextView* mainView;         // owned by the main window: created with it, destroyed on exit
+    int32_t menuBarMode;        // 1: the bar sits below the view; 0: above it
+    int32_t menuBarHeight;      // pixels of the client area the bar covers
+    int32_t surroundingGutter;  // margin in pixels around the view
+    WindowHandle menuBarWindow;
+    WindowHandle mainWindow;
+    int32_t todayRequested;  // 1 when the command line asked for today's lesson
 };
 
 extern AppState gApp;

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
+#include "platform/window_host.h"
 
 namespace tav {
 
@@ -16,6 +17,7 @@ struct Platform {
     Resources* resources;  // not owned
     Shell* shell;          // not owned
     Registry* registry;    // not owned; nullptr: nothing stored, every read missing
+    WindowHost* window;    // not owned
 };
 
 extern Platform gPlatform;

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
+#include "view/text_view.h"
 
 namespace tav {
 
@@ -232,22 +233,26 @@ void SaveSettings() {
             WriteSettingDword(u"FontSize", static_cast<uint32_t>(gApp.font.height));
         if (gApp.font.asciiBase != 0)
             WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(gApp.font.asciiBase));
-        // "LastPosition" is the MainView's top row: written here, when a
-        // MainView exists, once the view subsystem adds it to AppState.
+        if (gApp.mainView != nullptr)
+            WriteSettingDword(u"LastPosition", gApp.mainView->topRow);
         WriteSettingDword(u"Flags", gApp.appFlags);
         if (gApp.lesson != 0)
             WriteSettingDword(u"Lesson", gApp.lesson);
     }
 
-    // Here the MainView is destroyed with its document and line table
-    // (DestroyTextView), and the BookmarkList is saved to "Bookmarks" and
-    // released (SaveBookmarks, FreeBookmarks), as those subsystems arrive.
+    // From here on every handler finds no view and does nothing.
+    DestroyTextView(gApp.mainView);
+    gApp.mainView = nullptr;
+
+    // Here the BookmarkList is saved to "Bookmarks" and released
+    // (SaveBookmarks, FreeBookmarks) once the bookmark list exists.
 
     if (gApp.settingsLoaded && gPlatform.registry != nullptr)
         gPlatform.registry->Flush();
 
-    // Last, the quit request that ends the message loop is posted, once the
-    // window layer provides one.
+    // Last, the quit request that ends the message loop.
+    if (gPlatform.window != nullptr)
+        gPlatform.window->PostQuitMessage(0);
 }
 
 }  // namespace tav

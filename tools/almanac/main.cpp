@@ -1,15 +1,22 @@
-// almanac: the content tool. Makes and reads the lesson resources.
+// almanac: the content tool. Compiles the almanac's sources into a pack and
+// reads packs and single lesson resources.
 //
-//   almanac pack IN OUT     raw document bytes -> one resource blob
-//   almanac unpack IN OUT   one resource blob -> raw document bytes
+//   almanac build SRC_DIR -o PACK   lesson-NNN.txt and outline.txt -> one pack
+//   almanac check PACK              every lesson and the outline present and sound
+//   almanac list PACK               one line per resource: ID, sizes, title
+//   almanac dump PACK ID            one resource's document bytes on stdout
+//   almanac pack IN OUT             raw document bytes -> one resource blob
+//   almanac unpack IN OUT           one resource blob -> raw document bytes
 //
-// Exit status: 0 done, 1 the input was refused (one line on stderr), 2 usage.
+// Exit status: 0 done, 1 the input was refused or has problems (reported one
+// line each), 2 usage.
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "almanac/commands.h"
 #include "common/file_io.h"
 #include "common/resource_blob.h"
 #include "platform/alloc.h"
@@ -31,8 +38,12 @@ constexpr int kExitUsage = 2;
 constexpr size_t kMaxBlobBytes = 6 + 65535;
 
 const char kUsage[] =
-    "usage: almanac pack IN OUT     compress raw document bytes into a lesson resource\n"
-    "       almanac unpack IN OUT   decode a lesson resource back to document bytes\n";
+    "usage: almanac build SRC_DIR -o PACK  compile the almanac's sources into a pack\n"
+    "       almanac check PACK             check that every lesson and the outline are sound\n"
+    "       almanac list PACK              list the resources with their sizes and titles\n"
+    "       almanac dump PACK ID           write one resource's document bytes to stdout\n"
+    "       almanac pack IN OUT            compress raw document bytes into a lesson resource\n"
+    "       almanac unpack IN OUT          decode a lesson resource back to document bytes\n";
 
 int Usage(const char* problem) {
     if (problem != nullptr)
@@ -44,24 +55,6 @@ int Usage(const char* problem) {
 int Fail(const std::string& line) {
     std::fprintf(stderr, "almanac: %s\n", line.c_str());
     return kExitFailed;
-}
-
-const char* LoadErrorText(int32_t code) {
-    switch (code) {
-        case tav::kLoadNoResource:
-            return "no such resource";
-        case tav::kLoadUnloadable:
-            return "the resource is empty or cannot be loaded";
-        case tav::kLoadBadBlock:
-            return "the resource header is damaged (block length below 5, compressed size 0, or "
-                   "shorter than its 10-byte header)";
-        case tav::kLoadEmpty:
-            return "the resource holds an empty document (uncompressed size 0)";
-        case tav::kLoadBufferError:
-            return "the compressed data is damaged or cut short";
-        default:
-            return "unknown error";
-    }
 }
 
 int Pack(const std::string& in, const std::string& out) {
@@ -117,7 +110,7 @@ int Unpack(const std::string& in, const std::string& out) {
     tav::Owned<uint8_t> document(tav::LoadLesson(1, &code));
     tav::gPlatform.resources = nullptr;
     if (document == nullptr) {
-        return Fail("unpack: " + in + ": " + LoadErrorText(code) + " (code " +
+        return Fail("unpack: " + in + ": " + tav::tools::LoadErrorText(code) + " (code " +
                     std::to_string(code) + ")");
     }
     const size_t size = tav::ReadBigEndian16(blob.data() + 8);
@@ -138,6 +131,31 @@ int main(int argc, char** argv) {
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
         return kExitOk;
+    }
+    if (command == "build") {
+        std::string source, pack;
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && pack.empty())
+                pack = argv[++i];
+            else if (source.empty() && argv[i][0] != '-')
+                source = argv[i];
+            else
+                return Usage("build needs SRC_DIR and -o PACK");
+        }
+        if (source.empty() || pack.empty())
+            return Usage("build needs SRC_DIR and -o PACK");
+        return tav::tools::BuildCommand(source, pack);
+    }
+    if (command == "check" || command == "list") {
+        if (argc != 3)
+            return Usage((command + " needs PACK").c_str());
+        return command == "check" ? tav::tools::CheckCommand(argv[2])
+                                  : tav::tools::ListCommand(argv[2]);
+    }
+    if (command == "dump") {
+        if (argc != 4)
+            return Usage("dump needs PACK and ID");
+        return tav::tools::DumpCommand(argv[2], argv[3]);
     }
     if (command == "pack" || command == "unpack") {
         if (argc != 4)

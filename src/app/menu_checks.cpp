@@ -1,0 +1,38 @@
+#include "app/menu_checks.h"
+
+#include "app/app_state.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+
+namespace tav {
+
+int32_t SetMenuCheck(WindowHandle window, bool set, uint16_t id, uint32_t wanted) {
+    WindowHost* host = gPlatform.window;
+    int32_t state = 0;
+    if (set) {
+        state = wanted != 0 ? 1 : 0;
+    } else {
+        state = host != nullptr && host->GetMenuCheck(window, id) ? 0 : 1;
+    }
+    if (host != nullptr) {
+        host->SetMenuCheck(window, id, state == 1);
+    }
+    return state;
+}
+
+void UpdateReverseCheck(WindowHandle window, bool set) {
+    const int32_t state = SetMenuCheck(window, set, kCmdReverse, gApp.appFlags & FlagReverse);
+    if (state == 1) {
+        gApp.appFlags |= FlagReverse;
+    } else {
+        gApp.appFlags &= ~FlagReverse;
+    }
+}
+
+void UpdateBookmarkCheck(WindowHandle window, bool set) {
+    // The bookmark list answers here once it exists.
+    const uint32_t bookmarked = 0;
+    SetMenuCheck(window, set, kCmdBookmark, bookmarked);
+}
+
+}  // namespace tav

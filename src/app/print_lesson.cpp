@@ -1,0 +1,146 @@
+#include "app/print_lesson.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "clipboard/plain_text.h"
+#include "platform/alloc.h"
+#include "platform/console_shell.h"
+#include "platform/platform.h"
+#include "platform/utf.h"
+#include "store/display_text.h"
+#include "store/lesson_store.h"
+
+namespace tav {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char kRangeText[] = "tavrelon: --print takes one lesson number from 1 to 163\n";
+
+const char* LoadProblem(int32_t code) {
+    switch (code) {
+        case kLoadNoResource:
+            return "it is not in the almanac";
+        case kLoadUnloadable:
+            return "it is empty or there is not enough memory";
+        case kLoadBadBlock:
+            return "its resource header is damaged";
+        case kLoadEmpty:
+            return "it holds an empty document";
+        case kLoadBufferError:
+            return "its compressed data is damaged";
+        default:
+            return "unknown error";
+    }
+}
+
+// Reads a lesson number; false for anything but 1..3 digits.
+bool ParseLesson(const char* s, int32_t* lesson) {
+    const size_t length = std::strlen(s);
+    if (length == 0 || length > 3)
+        return false;
+    int32_t n = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        n = n * 10 + (s[i] - '0');
+    }
+    *lesson = n;
+    return true;
+}
+
+}  // namespace
+
+int32_t LessonToOpenNow() {
+    return 0;
+}
+
+int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError) {
+    text->clear();
+    int32_t code = 0;
+    Owned<uint8_t> document(LoadLesson(lesson, &code));
+    if (document == nullptr) {
+        if (loadError != nullptr)
+            *loadError = code;
+        return code != 0 ? code : kLoadNoResource;
+    }
+    uint32_t size = 0;
+    Owned<char16_t> buffer(AllocPlainText(document.get(), &size));
+    if (buffer == nullptr)
+        return kPlainTextNoMemory;
+
+    // As Copy does with letter base 1488 and the Reverse option off: the
+    // rendering runs with FlagReverse flipped, so Hebrew runs come out in
+    // reading order.
+    const FontSpec savedFont = gApp.font;
+    const uint32_t savedFlags = gApp.appFlags;
+    gApp.font.asciiBase = kBaseUnicode;
+    gApp.appFlags = (savedFlags & ~FlagReverse) ^ FlagReverse;
+    const int result = RenderPlainText(document.get(), buffer.get(), size);
+    gApp.font = savedFont;
+    gApp.appFlags = savedFlags;
+    if (result != kPlainTextOk)
+        return result;
+
+    const std::string utf8 = Utf16ToUtf8(buffer.get());
+    text->reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
+            continue;
+        *text += utf8[i];
+    }
+    return 0;
+}
+
+int PrintLessonCommand(int argc, char** args) {
+    int32_t lesson = 0;
+    if (argc > 1 || (argc == 1 && !ParseLesson(args[0], &lesson))) {
+        std::fputs(kRangeText, stderr);
+        return kExitUsage;
+    }
+    if (argc == 0) {
+        lesson = LessonToOpenNow();
+        if (lesson == 0) {
+            std::fputs(
+                "tavrelon: --print cannot tell today's lesson yet; give a lesson number from 1 "
+                "to 163\n",
+                stderr);
+            return kExitUsage;
+        }
+    }
+    if (lesson < kFirstLesson || lesson > kLastLesson) {
+        std::fputs(kRangeText, stderr);
+        return kExitUsage;
+    }
+
+    // Message boxes of this display-less mode (damaged data) go to stderr.
+    ConsoleShell console;
+    Shell* const saved = gPlatform.shell;
+    if (gPlatform.shell == nullptr)
+        gPlatform.shell = &console;
+    std::string text;
+    int32_t loadError = 0;
+    const int32_t result = RenderLessonText(lesson, &text, &loadError);
+    gPlatform.shell = saved;
+    ReleaseConversionBuffer(&gConversion);
+    if (result != 0) {
+        if (loadError != 0)
+            std::fprintf(stderr, "tavrelon: lesson %d cannot be loaded: %s (code %d)\n", lesson,
+                         LoadProblem(loadError), loadError);
+        else
+            std::fprintf(stderr, "tavrelon: lesson %d cannot be rendered as text\n", lesson);
+        return kExitFailed;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        std::fputs("tavrelon: cannot write the lesson to stdout\n", stderr);
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace tav

@@ -1,0 +1,33 @@
+// `tavrelon --print [N]`: a lesson as the text that Copy produces, on stdout.
+//
+// The text is the plain-text rendering (clipboard/plain_text.h) with letter
+// base 1488 and the Reverse option off, flipped for the copy as Copy does for
+// bases above 256, so Hebrew runs come out in reading order; UTF-8 with "\n"
+// line ends. No display is needed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tav {
+
+constexpr int32_t kFirstLesson = 1;
+constexpr int32_t kLastLesson = 163;
+
+// The lesson the reader would open now, for --print without N: today's, or
+// the one chosen by hand as the stored settings say. Returns 0 while that
+// cannot be known (the calendar and the settings store are not part of the
+// program yet); --print then asks for N.
+int32_t LessonToOpenNow();
+
+// Renders lesson `lesson` through gPlatform.resources into *text (UTF-8,
+// "\n" line ends). Returns 0, or a LoadLesson error code (1..5) or a
+// plain-text result (1 overflow, -2 no memory); *text is then empty. Every
+// program-wide setting it changes is restored before it returns.
+int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError);
+
+// The mode itself: `args` are the arguments after --print. Returns the exit
+// status: 0 printed, 1 the lesson could not be loaded or written, 2 usage.
+int PrintLessonCommand(int argc, char** args);
+
+}  // namespace tav

@@ -1,0 +1,43 @@
+#include "app/startup.h"
+
+#include <cstddef>
+
+#include "app/app_state.h"
+#include "calendar/daily_lesson.h"
+
+namespace tav {
+
+Switches gSwitches;
+
+bool IsTodayCommandLine(const char16_t* commandLine) {
+    if (commandLine == nullptr) {
+        return false;
+    }
+    const char16_t kToday[] = u"/today";
+    size_t i = 0;
+    for (; kToday[i] != 0; ++i) {
+        char16_t c = commandLine[i];
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+        if (c != kToday[i]) {
+            return false;
+        }
+    }
+    return commandLine[i] == 0;
+}
+
+void BeginStartup(const char16_t* commandLine) {
+    ResetAppState();
+    ReadSwitches(&gSwitches);
+    gApp.menuBarMode = gSwitches.menuBarOnBottom;
+    gApp.surroundingGutter = gSwitches.surroundingGutter;
+    gApp.todayRequested = IsTodayCommandLine(commandLine) ? 1 : 0;
+}
+
+void LoadSession() {
+    LoadSettings();
+    SelectLessonForDate(0, gApp.todayRequested);
+}
+
+}  // namespace tav

@@ -1,0 +1,31 @@
+// Start-up of the reader, the parts that do not need a window system: the
+// switches, the command line, the settings and the choice of the lesson.
+// The platform layer runs them in this order around its own steps (the
+// single running copy, creating the window, the message loop):
+//   BeginStartup -> [hand over to a running copy and end] -> LoadSession
+//   -> [create the main window, run the loop] -> the window's destruction
+//   saves the settings.
+#pragma once
+
+#include <cstdint>
+
+#include "settings/settings.h"
+
+namespace tav {
+
+// The switches, read once at start.
+extern Switches gSwitches;
+
+// Whether `commandLine` (the arguments joined by single spaces; may be
+// nullptr) is "/today" in any case, as a whole.
+bool IsTodayCommandLine(const char16_t* commandLine);
+
+// Clears gApp, reads the switches, sets MenuBarMode and SurroundingGutter
+// from them and TodayRequested from the command line.
+void BeginStartup(const char16_t* commandLine);
+
+// Restores the settings and chooses the lesson: today's, unless one chosen
+// by hand stands and today was not asked for.
+void LoadSession();
+
+}  // namespace tav

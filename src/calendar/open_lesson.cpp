@@ -1,0 +1,51 @@
+#include "calendar/open_lesson.h"
+
+#include "app/app_state.h"
+#include "app/menu_checks.h"
+#include "calendar/daily_lesson.h"
+#include "platform/alloc.h"
+#include "store/lesson_store.h"
+#include "view/layout.h"
+#include "view/scrolling.h"
+
+namespace tav {
+
+constexpr int32_t kLastLesson = 163;
+
+int32_t OpenLesson(WindowHandle window, uint16_t lesson) {
+    const uint16_t previousLesson = gApp.lesson;
+    const uint32_t previousFlags = gApp.appFlags;
+    SelectLessonForDate(lesson, 1);
+    uint8_t* document = LoadLesson(gApp.lesson, nullptr);
+    if (document == nullptr) {
+        // LastPosition keeps whatever the selection made of it.
+        gApp.lesson = previousLesson;
+        gApp.appFlags = previousFlags;
+        return 1;
+    }
+    TextView* view = gApp.mainView;
+    if (view == nullptr) {
+        Free(document);
+    } else {
+        LayoutDocument(view, document, true);
+        if (view->document != document) {
+            Free(document);  // a document the layout refused stays with its giver
+        }
+        view->topRow = 0;
+    }
+    RepaintMainView(window);
+    UpdateBookmarkCheck(window, true);
+    return 0;
+}
+
+int32_t StepLesson(WindowHandle window, int32_t step) {
+    int32_t next = gApp.lesson + step;
+    if (next > kLastLesson) {
+        next = 1;
+    } else if (next < 1) {
+        next = kLastLesson;
+    }
+    return OpenLesson(window, static_cast<uint16_t>(next));
+}
+
+}  // namespace tav

@@ -1,0 +1,21 @@
+// Opening a lesson in the MainView and stepping to its neighbours.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/constants.h"
+
+namespace tav {
+
+// Makes lesson `lesson` current (0: today's lesson, even over a choice made
+// by hand, clearing FlagManualLesson; 1..163: that lesson, marked as chosen
+// by hand), loads it and shows it in the MainView from its top. Returns 0,
+// or 1 when the lesson cannot be loaded: then Lesson and AppFlags are as they
+// were and the view keeps showing what it showed.
+int32_t OpenLesson(WindowHandle window, uint16_t lesson);
+
+// Opens the lesson `step` (+1 or -1) away from the current one, 163 wrapping
+// to 1 and 1 to 163.
+int32_t StepLesson(WindowHandle window, int32_t step);
+
+}  // namespace tav

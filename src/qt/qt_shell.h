@@ -1,0 +1,16 @@
+// The Shell of the reader window: message boxes as QMessageBox, with the
+// program's texts, captions, buttons and icons. The local date and the
+// program path come from the system as in every shell.
+#pragma once
+
+#include "platform/shell.h"
+
+namespace tav::qt {
+
+class QtShell final : public Shell {
+  public:
+    int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
+                       uint32_t flags) override;
+};
+
+}  // namespace tav::qt

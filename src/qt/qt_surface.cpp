@@ -1,0 +1,352 @@
+#include "qt/qt_surface.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+namespace tav {
+
+struct QtSurface::FontData {
+    QFont font;
+    QFontMetricsF metrics;
+    TextMetrics tm;
+    QHash<char16_t, qreal> advances;
+
+    explicit FontData(const QFont& f) : font(f), metrics(f), tm{} {
+        const QFontMetrics whole(f);
+        tm.tmAscent = whole.ascent();
+        tm.tmHeight = whole.ascent() + whole.descent();
+        tm.tmAveCharWidth = whole.averageCharWidth();
+        tm.tmMaxCharWidth = whole.maxWidth();
+    }
+
+    qreal Advance(char16_t c) {
+        auto it = advances.constFind(c);
+        if (it != advances.constEnd())
+            return *it;
+        const qreal advance = metrics.horizontalAdvance(QChar(c));
+        advances.insert(c, advance);
+        return advance;
+    }
+};
+
+namespace {
+
+// Left-to-right override and its end: the text is already in display order.
+constexpr char16_t kLeftToRightOverride = 0x202D;
+constexpr char16_t kPopDirectionalFormatting = 0x202C;
+
+int DefaultPixelSize() {
+    const QFont font = QGuiApplication::font();
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    qreal dpi = 96;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dpi = screen->logicalDotsPerInchY();
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : 9;
+    return std::max(1, static_cast<int>(std::lround(points * dpi / 72)));
+}
+
+int CellHeight(QFont font, int pixelSize) {
+    font.setPixelSize(pixelSize);
+    const QFontMetrics m(font);
+    return m.ascent() + m.descent();
+}
+
+// Whole-pixel width of a run of advances, never below what was summed.
+int32_t WholePixels(qreal width) {
+    return static_cast<int32_t>(std::ceil(width - 1e-6));
+}
+
+}  // namespace
+
+QColor QtSurface::ToQColor(Colour colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+QFont QtSurface::MakeFont(const LogicalFont& logical) {
+    size_t length = 0;
+    while (length < 32 && logical.faceName[length] != 0)
+        ++length;
+    QFont font = QGuiApplication::font();
+    if (length > 0)
+        font.setFamily(QString::fromUtf16(logical.faceName, static_cast<qsizetype>(length)));
+    font.setWeight(logical.weight >= kWeightBold ? QFont::Bold : QFont::Normal);
+    font.setItalic(false);
+    font.setKerning(false);
+
+    int pixels = 0;
+    if (logical.height < 0) {
+        pixels = -logical.height;
+    } else if (logical.height == 0) {
+        pixels = DefaultPixelSize();
+    } else {
+        // The largest size whose cell (ascent + descent) is not above the height.
+        const int wanted = logical.height;
+        pixels = std::max(1, wanted * wanted / std::max(1, CellHeight(font, wanted)));
+        for (int step = 0; step < 8 && pixels > 1 && CellHeight(font, pixels) > wanted; ++step)
+            --pixels;
+        for (int step = 0; step < 8 && CellHeight(font, pixels + 1) <= wanted; ++step)
+            ++pixels;
+    }
+    font.setPixelSize(std::max(1, pixels));
+    return font;
+}
+
+QtSurface::QtSurface(int width, int height, qreal devicePixelRatio) {
+    Object font{Kind::Font, true, 0, std::make_unique<FontData>(MakeFont(LogicalFont{})), {}};
+    defaultFont_ = Add(std::move(font));
+    defaultPen_ = Add(Object{Kind::Pen, true, kBlack, nullptr, {}});
+    pen_ = defaultPen_;
+    whiteBrush_ = Add(Object{Kind::Brush, true, kWhite, nullptr, {}});
+    blackBrush_ = Add(Object{Kind::Brush, true, kBlack, nullptr, {}});
+    font_ = defaultFont_;
+    brush_ = whiteBrush_;
+    Resize(width, height, devicePixelRatio);
+}
+
+QtSurface::~QtSurface() {
+    painter_.reset();
+}
+
+void QtSurface::Resize(int width, int height, qreal devicePixelRatio) {
+    painter_.reset();
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    image_ =
+        QImage(std::max(1, static_cast<int>(std::lround(width * ratio))),
+               std::max(1, static_cast<int>(std::lround(height * ratio))), QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
+    image_.fill(Qt::white);
+}
+
+const QImage& QtSurface::Image() {
+    painter_.reset();  // everything drawn is in the image once the painter ends
+    return image_;
+}
+
+QPainter& QtSurface::Painter() {
+    if (painter_ == nullptr) {
+        painter_ = std::make_unique<QPainter>(&image_);
+        painter_->setLayoutDirection(Qt::LeftToRight);
+        painter_->setRenderHint(QPainter::TextAntialiasing, true);
+    }
+    return *painter_;
+}
+
+SurfaceObject QtSurface::Add(Object object) {
+    const SurfaceObject handle = next_++;
+    objects_.emplace(handle, std::move(object));
+    return handle;
+}
+
+QtSurface::Object* QtSurface::Find(SurfaceObject handle) {
+    auto it = objects_.find(handle);
+    return it != objects_.end() ? &it->second : nullptr;
+}
+
+const QtSurface::Object* QtSurface::Find(SurfaceObject handle) const {
+    auto it = objects_.find(handle);
+    return it != objects_.end() ? &it->second : nullptr;
+}
+
+QtSurface::FontData& QtSurface::SelectedFont() {
+    Object* o = Find(font_);
+    return o != nullptr && o->font != nullptr ? *o->font : *Find(defaultFont_)->font;
+}
+
+QFont QtSurface::FontOf(SurfaceObject font) const {
+    const Object* o = Find(font);
+    if (o == nullptr || o->font == nullptr)
+        o = Find(defaultFont_);
+    return o->font->font;
+}
+
+SurfaceObject QtSurface::AddBitmap(const QImage& image) {
+    return Add(Object{Kind::Bitmap, false, 0, nullptr, image});
+}
+
+SurfaceObject QtSurface::CreateFontIndirect(const LogicalFont& font) {
+    return Add(Object{Kind::Font, false, 0, std::make_unique<FontData>(MakeFont(font)), {}});
+}
+
+SurfaceObject QtSurface::CreateSolidBrush(Colour colour) {
+    return Add(Object{Kind::Brush, false, colour & 0xFFFFFF, nullptr, {}});
+}
+
+SurfaceObject QtSurface::CreatePen(int32_t style, int32_t width, Colour colour) {
+    if (style != kPenSolid || width > 1)
+        return 0;  // the program draws with one-pixel solid pens only
+    return Add(Object{Kind::Pen, false, colour & 0xFFFFFF, nullptr, {}});
+}
+
+SurfaceObject QtSurface::GetStockObject(int32_t which) {
+    if (which == kWhiteBrush)
+        return whiteBrush_;
+    if (which == kBlackBrush)
+        return blackBrush_;
+    return 0;
+}
+
+SurfaceObject QtSurface::SelectObject(SurfaceObject object) {
+    const Object* o = Find(object);
+    if (o == nullptr || o->kind == Kind::Bitmap)
+        return 0;
+    SurfaceObject* slot = o->kind == Kind::Font ? &font_ : o->kind == Kind::Pen ? &pen_ : &brush_;
+    const SurfaceObject previous = *slot;
+    *slot = object;
+    return previous;
+}
+
+bool QtSurface::DeleteObject(SurfaceObject object) {
+    auto it = objects_.find(object);
+    if (it == objects_.end())
+        return false;
+    if (it->second.stock)
+        return true;
+    // A selected object stays usable: the selection falls back to the stock one.
+    if (object == font_)
+        font_ = defaultFont_;
+    if (object == brush_)
+        brush_ = whiteBrush_;
+    if (object == pen_)
+        pen_ = defaultPen_;
+    objects_.erase(it);
+    return true;
+}
+
+bool QtSurface::GetTextMetrics(TextMetrics* out) {
+    *out = SelectedFont().tm;
+    return true;
+}
+
+bool QtSurface::GetTextExtentExPoint(const char16_t* text, int32_t count, int32_t maxExtent,
+                                     int32_t* fit, TextSize* size) {
+    FontData& font = SelectedFont();
+    qreal width = 0;
+    int32_t fitted = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        width += font.Advance(text[i]);
+        if (WholePixels(width) > maxExtent) {
+            if (size == nullptr)
+                break;  // the fit is known and nobody wants the whole width
+        } else if (fitted == i) {
+            fitted = i + 1;
+        }
+    }
+    if (fit != nullptr)
+        *fit = fitted;
+    if (size != nullptr)
+        *size = TextSize{WholePixels(width), font.tm.tmHeight};
+    return true;
+}
+
+int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRect& rect,
+                            uint32_t) {
+    FontData& font = SelectedFont();
+    if (count <= 0)
+        return font.tm.tmHeight;
+    qreal width = 0;
+    for (int32_t i = 0; i < count; ++i)
+        width += font.Advance(text[i]);
+    const int32_t textWidth = WholePixels(width);
+    // Centred on one line, as the platform centres: integer halves.
+    const int32_t x = rect.left + (rect.right - rect.left - textWidth) / 2;
+    const int32_t y = rect.top + (rect.bottom - rect.top - font.tm.tmHeight) / 2;
+
+    QString line;
+    line.reserve(count + 2);
+    line.append(QChar(kLeftToRightOverride));
+    line.append(QString::fromUtf16(text, count));
+    line.append(QChar(kPopDirectionalFormatting));
+
+    QPainter& p = Painter();
+    p.save();
+    p.setClipRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+    p.fillRect(QRectF(x, y, width, font.tm.tmHeight), ToQColor(bkColour_));
+    p.setFont(font.font);
+    p.setPen(ToQColor(textColour_));
+    p.drawText(QPointF(x, y + font.tm.tmAscent), line);
+    p.restore();
+    return font.tm.tmHeight;
+}
+
+Colour QtSurface::SetTextColor(Colour colour) {
+    const Colour previous = textColour_;
+    textColour_ = colour & 0xFFFFFF;
+    return previous;
+}
+
+Colour QtSurface::SetBkColor(Colour colour) {
+    const Colour previous = bkColour_;
+    bkColour_ = colour & 0xFFFFFF;
+    return previous;
+}
+
+bool QtSurface::FillRect(const SurfaceRect& rect, SurfaceObject brush) {
+    const Object* o = Find(brush);
+    if (o == nullptr || o->kind != Kind::Brush)
+        return false;
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return true;
+    Painter().fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
+                       ToQColor(o->colour));
+    return true;
+}
+
+bool QtSurface::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (right <= left || bottom <= top)
+        return true;
+    const Object* pen = Find(pen_);
+    const Object* brush = Find(brush_);
+    QPainter& p = Painter();
+    // The outline is the outermost ring of pixels, the inside is the brush's.
+    p.fillRect(QRect(left, top, right - left, bottom - top),
+               ToQColor(pen != nullptr ? pen->colour : kBlack));
+    if (right - left > 2 && bottom - top > 2 && brush != nullptr)
+        p.fillRect(QRect(left + 1, top + 1, right - left - 2, bottom - top - 2),
+                   ToQColor(brush->colour));
+    return true;
+}
+
+bool QtSurface::GetBitmapSize(SurfaceObject bitmap, int32_t* width, int32_t* height) {
+    const Object* o = Find(bitmap);
+    if (o == nullptr || o->kind != Kind::Bitmap)
+        return false;
+    *width = o->bitmap.width();
+    *height = o->bitmap.height();
+    return true;
+}
+
+bool QtSurface::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height,
+                           SurfaceObject bitmap, int32_t sourceX, int32_t sourceY,
+                           int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) {
+    const Object* o = Find(bitmap);
+    if (o == nullptr || o->kind != Kind::Bitmap || rop != kSourceCopy)
+        return false;
+    Painter().drawImage(QRect(x, y, width, height), o->bitmap,
+                        QRect(sourceX, sourceY, sourceWidth, sourceHeight));
+    return true;
+}
+
+void QtSurface::EnumFontFamilies(FontFamilyCallback callback, void* context) {
+    const QStringList families = QFontDatabase::families();
+    for (const QString& name : families) {
+        FontFamily family{};
+        const qsizetype n = std::min<qsizetype>(name.size(), 31);
+        for (qsizetype i = 0; i < n; ++i)
+            family.faceName[i] = name.at(i).unicode();
+        family.charset = QFontDatabase::writingSystems(name).contains(QFontDatabase::Hebrew)
+                             ? kHebrewCharset
+                             : kAnsiCharset;
+        if (!callback(family, context))
+            return;
+    }
+}
+
+}  // namespace tav

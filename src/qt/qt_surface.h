@@ -1,0 +1,101 @@
+// The Surface of the Qt layer: QPainter on a QImage back buffer.
+//
+// Text arrives in display order; every string is drawn wrapped in U+202D ...
+// U+202C (left-to-right override) so that Qt never reorders it. Widths and
+// fit counts come from the font's own advances (kerning off, so that what is
+// measured is what is drawn). Fonts follow the logical font: a positive
+// height is the cell height (ascent + descent), a negative one the character
+// height (the pixel size), 0 the desktop's default size. The back buffer has
+// the device pixel ratio of the screen it is shown on, so text stays crisp on
+// high-DPI screens while the program works in logical pixels.
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/surface.h"
+
+namespace tav {
+
+class QtSurface final : public Surface {
+  public:
+    // A white back buffer of width x height logical pixels.
+    QtSurface(int width, int height, qreal devicePixelRatio = 1.0);
+    ~QtSurface() override;
+    QtSurface(const QtSurface&) = delete;
+    QtSurface& operator=(const QtSurface&) = delete;
+
+    // A new white back buffer; objects and selections stay.
+    void Resize(int width, int height, qreal devicePixelRatio);
+    // The back buffer with everything drawn so far.
+    const QImage& Image();
+    // Makes `image` a bitmap the surface can copy from; the handle lives as
+    // long as the surface (DeleteObject releases it earlier).
+    SurfaceObject AddBitmap(const QImage& image);
+    // The QFont a font handle stands for (the default font for others).
+    QFont FontOf(SurfaceObject font) const;
+
+    SurfaceObject CreateFontIndirect(const LogicalFont& font) override;
+    SurfaceObject CreateSolidBrush(Colour colour) override;
+    SurfaceObject CreatePen(int32_t style, int32_t width, Colour colour) override;
+    SurfaceObject GetStockObject(int32_t which) override;
+    SurfaceObject SelectObject(SurfaceObject object) override;
+    bool DeleteObject(SurfaceObject object) override;
+    bool GetTextMetrics(TextMetrics* out) override;
+    bool GetTextExtentExPoint(const char16_t* text, int32_t count, int32_t maxExtent, int32_t* fit,
+                              TextSize* size) override;
+    int32_t DrawText(const char16_t* text, int32_t count, const SurfaceRect& rect,
+                     uint32_t format) override;
+    Colour SetTextColor(Colour colour) override;
+    Colour SetBkColor(Colour colour) override;
+    Colour GetTextColor() override { return textColour_; }
+    bool FillRect(const SurfaceRect& rect, SurfaceObject brush) override;
+    bool Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    bool GetBitmapSize(SurfaceObject bitmap, int32_t* width, int32_t* height) override;
+    bool StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, SurfaceObject bitmap,
+                    int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                    uint32_t rop) override;
+    void EnumFontFamilies(FontFamilyCallback callback, void* context) override;
+
+    // The QFont of a logical font, as CreateFontIndirect makes it.
+    static QFont MakeFont(const LogicalFont& font);
+    // COLORREF 0x00BBGGRR as a QColor.
+    static QColor ToQColor(Colour colour);
+
+  private:
+    enum class Kind { Font, Pen, Brush, Bitmap };
+    struct FontData;
+    struct Object {
+        Kind kind;
+        bool stock;
+        Colour colour;
+        std::unique_ptr<FontData> font;
+        QImage bitmap;
+    };
+
+    Object* Find(SurfaceObject handle);
+    const Object* Find(SurfaceObject handle) const;
+    FontData& SelectedFont();
+    QPainter& Painter();
+    SurfaceObject Add(Object object);
+
+    QImage image_;
+    std::unique_ptr<QPainter> painter_;
+    std::unordered_map<SurfaceObject, Object> objects_;
+    SurfaceObject next_ = 16;
+    SurfaceObject defaultFont_ = 0;
+    SurfaceObject defaultPen_ = 0;
+    SurfaceObject font_ = 0;
+    SurfaceObject pen_ = 0;
+    SurfaceObject brush_ = 0;
+    SurfaceObject whiteBrush_ = 0;
+    SurfaceObject blackBrush_ = 0;
+    Colour textColour_ = kBlack;
+    Colour bkColour_ = kWhite;
+};
+
+}  // namespace tav

@@ -1,0 +1,56 @@
+// One running reader per settings folder.
+//
+// The first reader listens on a per-user local socket whose name is derived
+// from the settings folder, so two readers never write one registry file,
+// while a test with its own XDG_CONFIG_HOME gets a reader of its own. A later
+// launch (or `tavrelon --quit`) connects, sends one request line and waits
+// for the running copy to answer after it has acted on it.
+#pragma once
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace tav::qt {
+
+// Requests a second process can make of the running copy.
+inline constexpr char kRequestLaunch[] = "launch";
+inline constexpr char kRequestQuit[] = "quit";
+
+// The socket name for the settings folder `configDir`.
+QString InstanceSocketName(const QString& configDir);
+
+enum class ContactResult {
+    kNoRunningCopy,  // nobody listens: this process may become the running copy
+    kAnswered,       // the running copy acted on the request and answered
+    kNoAnswer,       // somebody listens but did not answer in time
+};
+
+// Sends `request` to the running copy listening on `name` and waits up to
+// `timeoutMs` for its answer line, stored in `*answer` (out, may be null).
+ContactResult ContactRunningCopy(const QString& name, const char* request, int timeoutMs,
+                                 QByteArray* answer);
+
+// The running copy's side: listens on the socket and hands each request line
+// to the handler, whose result is sent back as the answer. Requests are
+// handled on the GUI thread, one at a time, from the event loop.
+class InstanceServer : public QObject {
+  public:
+    using Handler = std::function<QByteArray(const QByteArray& request)>;
+
+    explicit InstanceServer(Handler handler, QObject* parent = nullptr);
+
+    // Starts listening on `name`, replacing a socket left behind by a copy
+    // that crashed. Returns false (with `*error` set) when that fails.
+    bool Listen(const QString& name, QString* error);
+
+  private:
+    void OnNewConnection();
+
+    Handler handler_;
+    QLocalServer server_;
+};
+
+}  // namespace tav::qt

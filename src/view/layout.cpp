@@ -1,0 +1,374 @@
+#include "view/layout.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "platform/alloc.h"
+#include "store/display_text.h"
+#include "store/document.h"
+
+namespace tav {
+
+namespace {
+
+constexpr uint16_t kTableStep = 128;
+// Lines and rows are counted in 16 bits; a layout that would need more stops.
+constexpr uint32_t kMaxRows = 0xFFFF;
+
+// Characters ToDisplayText actually produced, which is fewer than asked for
+// only when a 0 byte came first.
+uint32_t ConvertedLength(const char16_t* wide, uint32_t asked) {
+    uint32_t n = 0;
+    while (n < asked && wide[n] != 0)
+        ++n;
+    return n;
+}
+
+// Makes sure line `i` and the terminating entry after it fit the table.
+bool EnsureRoom(TextView* view, uint32_t i) {
+    if (i < view->capacity)
+        return true;
+    const uint32_t grown = uint32_t{view->capacity} + kTableStep;
+    const uint16_t capacity = static_cast<uint16_t>(grown > kMaxRows ? kMaxRows : grown);
+    if (capacity <= view->capacity)
+        return false;
+    LineEntry* table = AllocArray<LineEntry>(size_t{capacity} + 1);
+    if (table == nullptr)
+        return false;
+    std::memcpy(table, view->lines, sizeof(LineEntry) * view->capacity);
+    Free(view->lines);
+    view->lines = table;
+    view->capacity = capacity;
+    return true;
+}
+
+int32_t ComputeLastTopRow(const TextView* view) {
+    if (view->rowCount == 0 || view->lineCount == 0)
+        return 0;
+    int32_t remaining = static_cast<int16_t>(view->height);
+    int32_t k = 0;
+    for (int32_t j = view->lineCount - 1; j >= 0; --j) {
+        const LineEntry& line = view->lines[j];
+        if (line.height > remaining)
+            break;
+        remaining -= line.height;
+        ++k;
+        if (HasGap(line.attribute)) {
+            remaining -= line.height;
+            ++k;
+        }
+    }
+    if (remaining < 0)
+        --k;  // the gap row below a line fitted, the line itself did not
+    return view->rowCount - k;
+}
+
+// The state of one layout pass.
+struct Pass {
+    TextView* view;
+    const uint8_t* document;
+    SurfaceObject savedFont;  // what the surface had selected before the layout
+    uint8_t current;          // attribute whose font is selected
+    int32_t lineHeight;       // tmHeight of the selected font
+    int32_t maxCharWidth;     // tmMaxCharWidth of the selected font
+    uint16_t indent;          // the running indent X
+    uint8_t previousParameter;
+    uint32_t lines;  // i
+    uint32_t gaps;   // gap rows so far
+};
+
+void SelectFont(Pass* pass, uint8_t attribute) {
+    const SurfaceObject previous = SelectStyleFont(pass->view, attribute);
+    // Keep the first font we replaced: that is the one the caller had.
+    if (pass->savedFont == 0)
+        pass->savedFont = previous;
+    TextMetrics metrics{};
+    if (!pass->view->surface->GetTextMetrics(&metrics))
+        metrics = TextMetrics{};
+    pass->lineHeight = metrics.tmHeight;
+    pass->maxCharWidth = metrics.tmMaxCharWidth;
+}
+
+// Room for one more line and, perhaps, its gap row.
+bool RoomForLine(Pass* pass) {
+    if (pass->lines + pass->gaps + 2 > kMaxRows)
+        return false;
+    return EnsureRoom(pass->view, pass->lines);
+}
+
+int32_t AlignedX(const TextView* view, uint8_t attribute, int32_t indent, int32_t hang,
+                 int32_t width) {
+    switch (Alignment(attribute)) {
+        case kAlignRight:
+            return view->left + view->width - (indent + hang) - width;
+        case kAlignCentre:
+            return view->left + indent + (view->width - (indent + hang) - width) / 2;
+        default:
+            return view->left + indent + hang;
+    }
+}
+
+bool LayRule(Pass* pass, const DocumentRecord& record) {
+    if (record.parameter == 0)
+        return true;
+    if (!RoomForLine(pass))
+        return false;
+    TextView* view = pass->view;
+    const int32_t w = RuleWidthPixels(record.parameter, view->width);
+    int32_t x = view->left;
+    if (Alignment(record.attribute) == kAlignRight)
+        x = view->left + view->width - w;
+    else if (Alignment(record.attribute) == kAlignCentre)
+        x = view->left + (view->width - w) / 2;
+    view->lines[pass->lines] = LineEntry{static_cast<uint16_t>(record.text - pass->document),
+                                         0,
+                                         static_cast<uint16_t>(x),
+                                         0,
+                                         static_cast<uint16_t>(w),
+                                         static_cast<uint16_t>(pass->lineHeight),
+                                         record.attribute};
+    if (HasGap(record.attribute))
+        ++pass->gaps;
+    ++pass->lines;
+    return true;
+}
+
+// Breaks the text record into lines. `level` is the HangingLevel left after
+// the continuation rule. Returns false when memory or the 16-bit counts ran out.
+bool LayText(Pass* pass, const DocumentRecord& record, uint8_t level) {
+    TextView* view = pass->view;
+    const uint8_t attribute = record.attribute;
+    if (((attribute ^ pass->current) & 0x1F) != 0)
+        SelectFont(pass, attribute);
+    pass->current = attribute;
+
+    const uint32_t n = record.textLength;
+    int32_t hang = level != 0 ? pass->maxCharWidth * (level + 1) / 2 : 0;
+    const bool hebrew = IsHebrewRun(attribute);
+    const uint16_t textOffset = static_cast<uint16_t>(record.text - pass->document);
+
+    // A HebrewRun is broken in reading order: on a reversed copy.
+    Owned<uint8_t> reversed;
+    const uint8_t* w = record.text;
+    if (hebrew) {
+        reversed.reset(AllocArray<uint8_t>(size_t{n} + 1));
+        if (reversed == nullptr)
+            return false;
+        for (uint32_t k = 0; k < n; ++k)
+            reversed.get()[k] = record.text[n - 1 - k];
+        reversed.get()[n] = 0;
+        w = reversed.get();
+    }
+
+    if (pass->indent >= view->width)
+        pass->indent = 0;
+
+    gConversion.letterBase = hebrew ? view->font.asciiBase : kBaseLatin;
+    uint32_t p = 0;
+    uint32_t r = n;
+    bool ok = true;
+    while (true) {
+        while (p < n && w[p] == ' ') {
+            ++p;
+            --r;
+        }
+        if (p >= n)
+            break;
+        if (!RoomForLine(pass)) {
+            ok = false;
+            break;
+        }
+
+        int32_t available = view->width - pass->indent;
+        uint32_t c0 = 0;
+        if (hang != 0) {
+            // The label: the first word in reading order and the spaces after it.
+            uint32_t q = p;
+            while (q < n && w[q] != ' ')
+                ++q;
+            while (q < n && w[q] == ' ')
+                ++q;
+            c0 = q - p;
+            available -= hang;
+        }
+        if (available < 0)
+            available = 0;
+
+        const uint32_t m = p + c0;  // where the measured text starts in w
+        int32_t wd = available;
+        uint32_t f = r - c0;
+        MeasureText(view->surface, w + m, &wd, &f);
+
+        if (m + f < n && w[m + f] != ' ') {
+            // The fit ends inside a word: back up to the nearest space or hyphen.
+            for (uint32_t j = f; j-- > 1;) {
+                if (w[m + j] == ' ' || w[m + j] == '-') {
+                    f = w[m + j] == '-' ? j + 1 : j;
+                    MeasureText(view->surface, w + m, &wd, &f);
+                    break;
+                }
+            }
+        }
+        if (f == 0 && c0 == 0) {
+            // Not even one character fits: take one anyway, so the layout moves on.
+            int32_t one = INT32_MAX;
+            uint32_t count = 1;
+            MeasureText(view->surface, w + m, &one, &count);
+            f = 1;
+            wd = count == 1 ? one : 0;
+        }
+
+        const uint16_t start = hebrew ? static_cast<uint16_t>(textOffset + n - m - f)
+                                      : static_cast<uint16_t>(textOffset + p);
+        const int32_t x = AlignedX(view, attribute, pass->indent, hang, wd);
+        pass->indent = static_cast<uint16_t>(pass->indent + hang);
+
+        const uint32_t consumed = c0 + f;
+        uint8_t lineAttribute = attribute & 0x7F;
+        if (consumed == r) {
+            lineAttribute = attribute;
+            if (HasGap(attribute))
+                ++pass->gaps;
+        }
+        view->lines[pass->lines] = LineEntry{start,
+                                             static_cast<uint16_t>(f),
+                                             static_cast<uint16_t>(x),
+                                             static_cast<uint16_t>(hang),
+                                             static_cast<uint16_t>(wd),
+                                             static_cast<uint16_t>(pass->lineHeight),
+                                             lineAttribute};
+        p += consumed;
+        r -= consumed;
+        ++pass->lines;
+        hang = 0;
+        if (p >= n)
+            break;
+    }
+    gConversion.letterBase = kBaseLatin;
+    return ok;
+}
+
+}  // namespace
+
+void MeasureText(Surface* surface, const uint8_t* text, int32_t* width, uint32_t* count) {
+    const uint32_t flags = gApp.appFlags;
+    gApp.appFlags &= ~FlagReverse;
+    const char16_t* wide = ToDisplayText(text, &gConversion, *count);
+    gApp.appFlags = flags;
+    if (wide == nullptr) {
+        *count = 0;
+        *width = 0;
+        return;
+    }
+    const int32_t length = static_cast<int32_t>(ConvertedLength(wide, *count));
+    int32_t fit = 0;
+    if (!surface->GetTextExtentExPoint(wide, length, *width, &fit, nullptr))
+        fit = 0;
+    TextSize size{};
+    int32_t again = 0;
+    if (!surface->GetTextExtentExPoint(wide, fit, *width, &again, &size))
+        size = TextSize{};
+    *count = static_cast<uint32_t>(fit);
+    *width = size.cx;
+}
+
+int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious) {
+    if (view == nullptr)
+        return kLayoutNoView;
+    view->highlightStart = 0;
+    view->highlightEnd = 0;
+    view->rowCount = 0;
+    view->lastTopRow = 0;
+
+    if (document == nullptr) {
+        if (releasePrevious) {
+            Free(view->document);
+            view->document = nullptr;
+        }
+        return kLayoutNoDocument;
+    }
+
+    DocumentRecord first{};
+    if (!ReadRecord(document, &first) || (first.textLength == 0 && !IsRuleRecord(first.attribute)))
+        return kLayoutMalformed;
+
+    if (releasePrevious && view->document != document) {
+        Free(view->document);
+        view->document = nullptr;
+    }
+
+    if (view->lines == nullptr || view->capacity == 0) {
+        Free(view->lines);
+        view->capacity = 0;
+        view->lines = AllocArray<LineEntry>(size_t{kTableStep} + 1);
+        if (view->lines == nullptr)
+            return kLayoutNoMemory;
+        view->capacity = kTableStep;
+    }
+
+    Pass pass{};
+    pass.view = view;
+    pass.document = document;
+    SelectFont(&pass, 1);
+    pass.current = 1;
+
+    bool ok = true;
+    DocumentRecord record{};
+    for (const uint8_t* at = document; ok && ReadRecord(at, &record); at = record.next) {
+        uint8_t level = HangingLevel(record.parameter);
+        const uint8_t indentBits = Indent(record.parameter);
+        if (level != 0 && record.text[0] == ' ' && pass.lines > 0) {
+            // A continuation keeps the indentation the paragraph before ended
+            // with, shifted by the change of its own indent bits.
+            const uint8_t previousBits = Indent(pass.previousParameter);
+            if (indentBits != previousBits)
+                pass.indent = static_cast<uint16_t>(pass.indent + indentBits - previousBits);
+            level = 0;
+        } else {
+            pass.indent = IsRuleRecord(record.attribute) ? record.parameter : indentBits;
+        }
+        pass.previousParameter = record.parameter;
+
+        if (IsRuleRecord(record.attribute))
+            ok = LayRule(&pass, record);
+        else
+            ok = LayText(&pass, record, level);
+    }
+
+    view->lines[pass.lines] = LineEntry{};
+    if (!ok) {
+        gConversion.letterBase = kBaseLatin;
+        view->surface->SelectObject(pass.savedFont);
+        return kLayoutNoMemory;
+    }
+
+    view->lineCount = static_cast<uint16_t>(pass.lines);
+    uint32_t rows = pass.lines + pass.gaps;
+    if (pass.lines > 0 && HasGap(view->lines[pass.lines - 1].attribute)) {
+        view->lines[pass.lines - 1].attribute &= 0x7F;
+        --rows;  // the document never ends with a gap
+    }
+    view->rowCount = static_cast<uint16_t>(rows);
+    if (view->document != document)
+        Free(view->document);
+    view->document = document;
+    view->lastTopRow = static_cast<uint16_t>(ComputeLastTopRow(view));
+    view->surface->SelectObject(pass.savedFont);
+    return 0;
+}
+
+int32_t TopLineForOffset(TextView* view, uint16_t offset) {
+    if (view == nullptr || view->lines == nullptr)
+        return 0;
+    uint32_t rows = 0;
+    for (const LineEntry* line = view->lines; line->attribute != 0; ++line) {
+        if (line->start <= offset && offset <= uint32_t{line->start} + line->length) {
+            view->topRow = static_cast<uint16_t>(rows < view->lastTopRow ? rows : view->lastTopRow);
+            return 1;
+        }
+        rows += HasGap(line->attribute) ? 2 : 1;
+    }
+    return 0;
+}
+
+}  // namespace tav

@@ -1,0 +1,57 @@
+// Line layout: breaking a document into the LineEntry table of a TextView.
+//
+// Text is broken at spaces and after hyphens to the view's width, in the font
+// of each record's StyleCode. HebrewRuns are stored in display order; they are
+// broken in reading order on a reversed copy and each line is recorded as the
+// range of stored bytes it shows. Hanging paragraphs set their first word in
+// a label column; alignment places each line left, right or centred.
+//
+// Cost: two text measurements per line (four when it backs up to a break),
+// one font selection per change of StyleCode, one temporary copy per
+// HebrewRun record; the line table grows 128 entries at a time and is kept.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/surface.h"
+#include "view/text_view.h"
+
+namespace tav {
+
+// Results of LayoutDocument besides 0.
+constexpr int32_t kLayoutNoDocument = 2;
+constexpr int32_t kLayoutNoView = -1;
+constexpr int32_t kLayoutNoMemory = -2;
+constexpr int32_t kLayoutMalformed = -4;
+
+// Measures `*count` LetterForm bytes of `text` (converted with the
+// ConversionBuffer's LetterBase, never reversed) against `*width` pixels.
+// In/out: on return *count is how many characters fit and *width their
+// width. When the text cannot be converted (no memory) both become 0.
+void MeasureText(Surface* surface, const uint8_t* text, int32_t* width, uint32_t* count);
+
+// Lays `document` out for the view's width and makes it the view's document.
+// Clears the highlight, rowCount and lastTopRow first; topRow is left alone.
+//   0  done: the view owns `document`.
+//   2  no document: with releasePrevious the view's document is freed.
+//  −1  no view.
+//  −4  malformed (first AttributeByte 0, or an empty first text record):
+//      nothing else changes; `document` stays the caller's.
+//  −2  out of memory, or more lines or rows than 16 bits count: the layout
+//      stops with the table ended where it got; the view does not take
+//      `document`, which stays the caller's to free. (With releasePrevious
+//      the view's previous document is already gone: the view has none.)
+// releasePrevious: set when `document` replaces the view's document (which is
+// then freed), clear when the view's own document is laid out again.
+// `document` must end with an AttributeByte of 0 inside its buffer, as
+// LoadLesson's padding guarantees even for a damaged record.
+// A line into which not even one character fits takes one character anyway,
+// so every line consumes text and the layout always ends.
+int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious);
+
+// Makes the row of the first line whose slice holds `offset` (start <=
+// offset <= start + length) the top row, or lastTopRow if that is smaller.
+// Returns 1, or 0 (nothing changes) when no line holds it.
+int32_t TopLineForOffset(TextView* view, uint16_t offset);
+
+}  // namespace tav

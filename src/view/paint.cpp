@@ -1,0 +1,381 @@
+#include "view/paint.h"
+
+#include "app/app_state.h"
+#include "store/display_text.h"
+#include "store/document.h"
+#include "view/layout.h"
+
+namespace tav {
+
+namespace {
+
+// Where drawing starts: the first visible line, its y and the height left.
+struct FirstLine {
+    const LineEntry* line;
+    int32_t y;
+    int32_t remaining;
+};
+
+FirstLine FindFirstVisible(TextView* view) {
+    if (view->topRow > view->rowCount)
+        view->topRow = view->lastTopRow;
+    uint32_t rows = 0;
+    const LineEntry* line = view->lines;
+    while (line->attribute != 0 && rows < view->topRow) {
+        rows += HasGap(line->attribute) ? 2 : 1;
+        ++line;
+    }
+    if (rows > view->topRow) {
+        // The top row is the gap row of the line before: start one row lower.
+        const int32_t gap = line[-1].height;
+        return FirstLine{line, view->top + gap, view->height - gap};
+    }
+    return FirstLine{line, view->top, view->height};
+}
+
+// x is stored in 16 bits; a line pushed left of 0 keeps its sign.
+int32_t LineX(const LineEntry& line) {
+    return static_cast<int16_t>(line.x);
+}
+
+void SelectBack(Surface* surface, SurfaceObject previous) {
+    if (previous != 0)
+        surface->SelectObject(previous);
+}
+
+uint32_t ConvertedLength(const char16_t* wide, uint32_t asked) {
+    uint32_t n = 0;
+    while (n < asked && wide[n] != 0)
+        ++n;
+    return n;
+}
+
+// Width (and height, optional out) of `count` stored bytes converted as they
+// will be drawn. 0 when the conversion fails.
+int32_t RunWidth(Surface* surface, const uint8_t* text, uint32_t count, int32_t* height) {
+    const char16_t* wide = ToDisplayText(text, &gConversion, count);
+    if (wide == nullptr)
+        return 0;
+    TextSize size{};
+    if (!surface->GetTextExtentExPoint(wide, static_cast<int32_t>(ConvertedLength(wide, count)),
+                                       INT32_MAX, nullptr, &size))
+        return 0;
+    if (height != nullptr)
+        *height = size.cy;
+    return size.cx;
+}
+
+// Whether the next conversion through the ConversionBuffer reverses.
+bool ConversionReverses() {
+    const int32_t base = gConversion.letterBase != 0 ? gConversion.letterBase : gApp.font.asciiBase;
+    return base != kBaseLatin && (gApp.appFlags & FlagReverse) != 0;
+}
+
+// Bytes from `at` up to the next space or the end of the record's text.
+uint32_t WordLength(const uint8_t* at) {
+    uint32_t n = 0;
+    while (at[n] != 0 && at[n] != ' ')
+        ++n;
+    return n;
+}
+
+uint32_t SpacesAt(const uint8_t* at) {
+    uint32_t n = 0;
+    while (at[n] == ' ')
+        ++n;
+    return n;
+}
+
+// The label of a hanging HebrewRun line: it follows the slice in storage,
+// after the rest of the word the slice ends in and the spaces after that.
+const uint8_t* HebrewLabel(const uint8_t* document, const LineEntry& line, uint32_t* length) {
+    const uint8_t* at = document + line.start + line.length;
+    at += WordLength(at);
+    at += SpacesAt(at);
+    uint32_t n = 0;
+    while (at[n] != 0)
+        ++n;
+    *length = n;
+    return at;
+}
+
+void SetLetterBase(const TextView* view, uint8_t attribute) {
+    gConversion.letterBase = IsHebrewRun(attribute) ? view->font.asciiBase : kBaseLatin;
+}
+
+bool Highlighted(const TextView* view, const LineEntry& line) {
+    return !(view->highlightEnd < line.start ||
+             view->highlightStart > uint32_t{line.start} + line.length);
+}
+
+}  // namespace
+
+void DrawTextRun(Surface* surface, const uint8_t* text, uint32_t count, int32_t x, int32_t y,
+                 int32_t width, int32_t height) {
+    const char16_t* wide = ToDisplayText(text, &gConversion, count);
+    if (wide == nullptr)
+        return;
+    surface->DrawText(wide, static_cast<int32_t>(ConvertedLength(wide, count)),
+                      SurfaceRect{x, y, x + width, y + height}, kDrawCentredLine);
+}
+
+void DrawTextRunColoured(Surface* surface, const uint8_t* text, uint32_t count, int32_t x,
+                         int32_t y, int32_t width, int32_t height, Colour textColour,
+                         Colour background) {
+    const Colour oldText = surface->SetTextColor(textColour);
+    const Colour oldBackground = surface->SetBkColor(background);
+    DrawTextRun(surface, text, count, x, y, width, height);
+    surface->SetTextColor(oldText);
+    surface->SetBkColor(oldBackground);
+}
+
+void FillViewRect(Surface* surface, int32_t left, int32_t top, int32_t width, int32_t height,
+                  int32_t stockObject) {
+    surface->FillRect(SurfaceRect{left, top, left + width, top + height},
+                      surface->GetStockObject(stockObject));
+}
+
+void DrawFrames(Surface* surface, SurfaceRect* rect, Colour colour, int32_t count) {
+    const SurfaceObject pen = surface->CreatePen(kPenSolid, 0, colour);
+    const SurfaceObject previous = pen != 0 ? surface->SelectObject(pen) : 0;
+    for (int32_t k = 0; k < count; ++k) {
+        if (pen != 0)
+            surface->Rectangle(rect->left, rect->top, rect->right, rect->bottom);
+        ++rect->left;
+        ++rect->top;
+        --rect->right;
+        --rect->bottom;
+    }
+    if (pen != 0) {
+        SelectBack(surface, previous);
+        surface->DeleteObject(pen);
+    }
+}
+
+int32_t PaintView(TextView* view, bool erase) {
+    if (view == nullptr || view->document == nullptr || view->lines == nullptr)
+        return -1;
+    Surface* surface = view->surface;
+    const uint8_t* document = view->document;
+    view->rowsDrawn = 0;
+    FirstLine first = FindFirstVisible(view);
+
+    uint8_t current = IsRuleRecord(first.line->attribute) ? 1 : first.line->attribute;
+    const Colour oldText = surface->GetTextColor();
+    SurfaceObject savedFont = SelectStyleFont(view, current | kStyleColour);
+
+    if (erase)
+        FillViewRect(surface, view->left, view->top, view->width, view->height, kWhiteBrush);
+
+    int32_t y = first.y;
+    int32_t remaining = first.remaining;
+    for (const LineEntry* line = first.line; line->attribute != 0 && line->height <= remaining;
+         ++line) {
+        const int32_t x = LineX(*line);
+        if (IsRuleRecord(line->attribute)) {
+            const SurfaceObject brush = surface->SelectObject(surface->GetStockObject(kBlackBrush));
+            const int32_t mid = y + line->height / 2;
+            surface->Rectangle(x, mid, x + line->width, mid + 1);
+            SelectBack(surface, brush);
+        } else {
+            if (((line->attribute ^ current) & 0x1F) != 0) {
+                const SurfaceObject previous =
+                    SelectStyleFont(view, line->attribute | kStyleColour);
+                if (savedFont == 0)
+                    savedFont = previous;
+            }
+            current = line->attribute;
+            SetLetterBase(view, line->attribute);
+            const uint8_t* slice = document + line->start;
+            if (line->hang == 0) {
+                DrawTextRun(surface, slice, line->length, x, y, line->width, line->height);
+            } else if (!IsHebrewRun(line->attribute)) {
+                // The label is the slice's first word, set in the column left of x.
+                uint32_t fit = WordLength(slice);
+                int32_t lw = line->hang;
+                MeasureText(surface, slice, &lw, &fit);
+                DrawTextRun(surface, slice, fit, x - line->hang, y, lw, line->height);
+                const uint8_t* text = slice + WordLength(slice);
+                text += SpacesAt(text);
+                DrawTextRun(surface, text, line->length, x, y, line->width, line->height);
+            } else {
+                // The label ends at the far side of the column right of the slice.
+                uint32_t fit = 0;
+                const uint8_t* label = HebrewLabel(document, *line, &fit);
+                int32_t lw = line->hang;
+                MeasureText(surface, label, &lw, &fit);
+                DrawTextRun(surface, label, fit, x + line->width + line->hang - lw, y, lw,
+                            line->height);
+                DrawTextRun(surface, slice, line->length, x, y, line->width, line->height);
+            }
+            gConversion.letterBase = kBaseLatin;
+        }
+        remaining -= line->height;
+        y += line->height;
+        ++view->rowsDrawn;
+        if (HasGap(line->attribute)) {
+            remaining -= line->height;
+            y += line->height;
+            ++view->rowsDrawn;
+        }
+    }
+
+    SelectBack(surface, savedFont);
+    surface->SetTextColor(oldText);
+    if (view->highlightStart != 0 || view->highlightEnd != 0)
+        return PaintHighlight(view);
+    return 0;
+}
+
+int32_t PaintHighlight(TextView* view) {
+    if (view == nullptr || view->document == nullptr || view->lines == nullptr)
+        return -1;
+    Surface* surface = view->surface;
+    const uint8_t* document = view->document;
+    FirstLine first = FindFirstVisible(view);
+
+    uint8_t current = IsRuleRecord(first.line->attribute) ? 1 : first.line->attribute;
+    SurfaceObject savedFont = SelectStyleFont(view, current);
+
+    int32_t y = first.y;
+    int32_t remaining = first.remaining;
+    for (const LineEntry* line = first.line; line->attribute != 0 && line->height <= remaining;
+         ++line) {
+        const int32_t x = LineX(*line);
+        if (!IsRuleRecord(line->attribute) && Highlighted(view, *line)) {
+            if (((line->attribute ^ current) & 0x1F) != 0) {
+                const SurfaceObject previous = SelectStyleFont(view, line->attribute);
+                if (savedFont == 0)
+                    savedFont = previous;
+            }
+            current = line->attribute;
+            SetLetterBase(view, line->attribute);
+            const uint8_t* slice = document + line->start;
+            if (line->hang == 0) {
+                HighlightSlice(view, slice, line->length, x, y);
+            } else if (!IsHebrewRun(line->attribute)) {
+                const uint32_t word = WordLength(slice);
+                HighlightSlice(view, slice, static_cast<int32_t>(word), x - line->hang, y);
+                const uint8_t* text = slice + word;
+                text += SpacesAt(text);
+                HighlightSlice(view, text, line->length, x, y);
+            } else {
+                uint32_t fit = 0;
+                const uint8_t* label = HebrewLabel(document, *line, &fit);
+                int32_t lw = line->hang;
+                MeasureText(surface, label, &lw, &fit);
+                DrawTextRunColoured(surface, label, fit, x + line->width + line->hang - lw, y, lw,
+                                    line->height, kBlue, kYellow);
+                HighlightSlice(view, slice, line->length, x, y);
+            }
+            gConversion.letterBase = kBaseLatin;
+        }
+        remaining -= line->height;
+        y += line->height;
+        if (HasGap(line->attribute)) {
+            remaining -= line->height;
+            y += line->height;
+        }
+    }
+    SelectBack(surface, savedFont);
+    return 0;
+}
+
+void HighlightSlice(TextView* view, const uint8_t* text, int32_t count, int32_t x, int32_t y) {
+    Surface* surface = view->surface;
+    const uint8_t* slice = text;
+    const int32_t sliceCount = count;
+    int32_t n = count;
+    int32_t skipped = 0;  // characters of the slice before the highlight
+    const int32_t k = view->highlightStart - static_cast<int32_t>(text - view->document);
+    if (k >= 0) {
+        n -= k;
+        if (n < 0)
+            return;
+        skipped = k;
+        text += k;
+    }
+    const int32_t end = view->highlightEnd - static_cast<int32_t>(text - view->document);
+    if (end < n)
+        n = end;
+    if (n < 1)
+        return;
+
+    int32_t height = 0;
+    const int32_t w = RunWidth(surface, text, static_cast<uint32_t>(n), &height);
+    int32_t dx = 0;
+    if (ConversionReverses()) {
+        // The slice is drawn reversed: its stored characters from `skipped`
+        // on appear that far from its right end.
+        dx = RunWidth(surface, slice, static_cast<uint32_t>(sliceCount), nullptr) -
+             RunWidth(surface, slice, static_cast<uint32_t>(skipped + n), nullptr);
+    } else if (skipped > 0) {
+        dx = RunWidth(surface, slice, static_cast<uint32_t>(skipped), nullptr);
+    }
+    DrawTextRunColoured(surface, text, static_cast<uint32_t>(n), x + dx, y, w, height, kBlue,
+                        kYellow);
+}
+
+void ShowTitleBanner(TextView* view) {
+    if (view == nullptr || view->document == nullptr)
+        return;
+    HeaderField fields[2]{};
+    ReadDocumentHeader(view->document, &fields[0], &fields[1]);
+    if (fields[0].textLength == 0 && fields[1].textLength == 0)
+        return;
+    Surface* surface = view->surface;
+
+    const SurfaceObject savedFont = SelectStyleFont(view, kAttrSmall | kStyleColour);
+    TextMetrics metrics{};
+    if (!surface->GetTextMetrics(&metrics))
+        metrics = TextMetrics{};
+    const int32_t h = metrics.tmHeight;
+    const int32_t rows = fields[0].textLength != 0 && fields[1].textLength != 0 ? 2 : 1;
+
+    int32_t widest = 0;
+    for (HeaderField& field : fields) {
+        if (field.textLength == 0)
+            continue;
+        SetLetterBase(view, field.attribute);
+        int32_t width = view->width;
+        uint32_t count = field.textLength;
+        MeasureText(surface, field.text, &width, &count);
+        field.textLength = count;
+        field.measuredWidth = width;
+        if (width > widest)
+            widest = width;
+    }
+
+    int32_t boxWidth = widest + 2 * h + 8;
+    if (boxWidth > view->width)
+        boxWidth = view->width;
+    SurfaceRect box{};
+    box.left = view->left + (view->width - boxWidth) / 2;
+    box.right = box.left + boxWidth;
+    box.top = view->top + view->height - rows * h - 12;
+    box.bottom = view->top + view->height - 2;
+
+    DrawFrames(surface, &box, kRed, 2);
+    DrawFrames(surface, &box, kWhite, 1);
+    DrawFrames(surface, &box, kBlue, 2);
+    const SurfaceObject yellow = surface->CreateSolidBrush(kYellow);
+    if (yellow != 0) {
+        surface->FillRect(box, yellow);
+        surface->DeleteObject(yellow);
+    }
+
+    const int32_t inner = box.right - box.left;
+    for (const HeaderField& field : fields) {
+        if (field.textLength == 0)
+            continue;
+        SetLetterBase(view, field.attribute);
+        DrawTextRunColoured(surface, field.text, field.textLength,
+                            box.left + (inner - field.measuredWidth) / 2, box.top,
+                            field.measuredWidth, h, kRed, kYellow);
+        box.top += h;
+    }
+    gConversion.letterBase = kBaseLatin;
+    SelectBack(surface, savedFont);
+}
+
+}  // namespace tav

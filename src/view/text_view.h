@@ -1,0 +1,94 @@
+// The text view: one document shown in a rectangle of a Surface.
+//
+// A TextView owns its document (from the moment LayoutDocument accepts it),
+// its table of laid-out lines and one font per StyleCode, created on first
+// use and cached. Its vertical unit is the row: every line takes one row and
+// a line whose attribute carries the gap bit takes a second, empty row of the
+// same height. Layout is layout.h, painting paint.h.
+//
+// Cost: a few small allocations per view; one font per distinct StyleCode.
+#pragma once
+
+#include <cstdint>
+
+#include "app/app_state.h"
+#include "platform/surface.h"
+
+namespace tav {
+
+// One laid-out line. An entry whose attribute is 0 ends the table.
+struct LineEntry {
+    uint16_t start;     // document offset of the first stored byte of the slice
+    uint16_t length;    // stored bytes in the slice; a hanging label is not counted
+    uint16_t x;         // left edge of the slice in surface coordinates
+    uint16_t hang;      // width of the label column; non-zero only on a hanging first line
+    uint16_t width;     // measured width of the slice; for a rule, the rule's width
+    uint16_t height;    // tmHeight of the line's font
+    uint8_t attribute;  // the record's AttributeByte; the gap bit only on its last line
+};
+
+struct FontCacheNode {
+    FontCacheNode* next;
+    SurfaceObject font;  // 0 when deleted or when the platform could not make it
+    uint8_t styleCode;
+};
+
+struct TextView {
+    LineEntry* lines;          // owned; room for capacity + 1 entries
+    Surface* surface;          // not owned
+    uint8_t* document;         // owned once LayoutDocument has accepted it
+    int32_t rowsDrawn;         // rows drawn by the last PaintView: the page size
+    FontSpec font;             // the view's copy
+    FontCacheNode* fontCache;  // owned, most recently created first
+    int32_t left, top, width, height;
+    uint16_t topRow;
+    uint16_t rowCount;
+    uint16_t lineCount;  // terminator excluded
+    uint16_t capacity;
+    uint16_t lastTopRow;
+    uint16_t highlightStart;  // both 0: no highlight
+    uint16_t highlightEnd;
+};
+
+// Request bit of SelectStyleFont: also set the text colour of the style.
+constexpr uint32_t kStyleColour = 0x100;
+
+// A new view on `surface` (required) showing nothing yet. `rect` (optional)
+// gives left, top, right, bottom. With `capacity` not 0 a table for that many
+// lines is allocated; if that fails the view starts without one and
+// LayoutDocument makes one. Returns nullptr without a surface or memory.
+// The caller owns the view and releases it with DestroyTextView.
+TextView* CreateTextView(Surface* surface, const SurfaceRect* rect, const FontSpec& font,
+                         uint16_t capacity);
+
+// A new font for `styleCode` in the view's face: large (0x04) is 5/4 of the
+// FontSpec height (20 for height 0), else small (0x02) 6/8 (14 for 0); bold
+// (0x08) weighs 700. Returns 0 when the surface cannot make it; otherwise the
+// caller owns the font.
+SurfaceObject CreateStyleFont(const TextView* view, uint8_t styleCode);
+
+// Selects the cached font of StyleCode request & 0x1F, creating and caching it
+// on first use, and returns the font it replaced, which the caller selects
+// back when done. With kStyleColour in `request` also sets the text colour:
+// blue for StyleCodes with both 0x04 and 0x08, else black.
+// When no font can be had (the platform refuses it, or there is no memory for
+// its cache node) nothing is selected and 0 is returned: selecting 0 back is
+// harmless. Without a view returns 0 and does nothing.
+SurfaceObject SelectStyleFont(TextView* view, uint32_t request);
+
+// Without `font`: deletes every cached font (the nodes stay, emptied) and
+// returns 0. With one: copies it, remakes the font of every cache node, lays
+// the view's document out again and paints with erase; returns 1 when the
+// layout fails, else PaintView's result. −1 without a view.
+int32_t SetViewFont(TextView* view, const FontSpec* font);
+
+// Stores a new size and lays the view's own document out again, returning
+// LayoutDocument's result; does not paint. −5 (nothing changes) when either
+// is below 1, −1 without a view.
+int32_t SetViewSize(TextView* view, int32_t width, int32_t height);
+
+// Releases the document, the line table, every cached font and node, and the
+// view. nullptr is ignored.
+void DestroyTextView(TextView* view);
+
+}  // namespace tav

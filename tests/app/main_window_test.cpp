@@ -1,0 +1,226 @@
+// The main window procedure: creation, commands, the ways out, and the
+// start-up choices it is created with.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/main_window.h"
+#include "app/menu.h"
+#include "app/startup.h"
+#include "fakes/fake_registry.h"
+#include "fakes/main_view_fixture.h"
+#include "platform/messages.h"
+#include "settings/settings.h"
+
+namespace tav::test {
+namespace {
+
+// The fake shell's date, 1 January 2000, is 23 Tevet 5760: lesson 66.
+constexpr uint16_t kTodaysLesson = 66;
+
+class MainWindowTest : public MainViewTest {
+  protected:
+    FakeRegistry registry;
+
+    void SetUp() override {
+        MainViewTest::SetUp();
+        gPlatform.registry = &registry;
+        gSwitches = Switches{};
+    }
+
+    uint32_t StoredDword(const char16_t* name) const {
+        const FakeRegistry::Value* v = registry.Get(kSettingsKey, name);
+        EXPECT_NE(v, nullptr) << "no value stored";
+        if (v == nullptr || v->bytes.size() != 4)
+            return 0xDEADBEEF;
+        uint32_t value = 0;
+        std::memcpy(&value, v->bytes.data(), 4);
+        return value;
+    }
+
+    void PutDword(const char16_t* name, uint32_t value) {
+        std::vector<uint8_t> bytes(4);
+        std::memcpy(bytes.data(), &value, 4);
+        registry.Put(kSettingsKey, name, kRegDword, bytes);
+    }
+
+    // Runs start-up with `commandLine` and creates the main window.
+    void Start(const char16_t* commandLine) {
+        BeginStartup(commandLine);
+        gApp.font.asciiBase = 1488;
+        LoadSession();
+        ASSERT_EQ(MainWindowProc(kMainWindow, kWmCreate, 0, 0), 0);
+    }
+
+    intptr_t Command(uint16_t id) { return MainWindowProc(kMainWindow, kWmCommand, id, 0); }
+};
+
+TEST_F(MainWindowTest, CreationShowsTheLessonAndSetsTheCheckMarks) {
+    AddLesson(kTodaysLesson, 40);
+    PutDword(u"Flags", kDefaultAppFlags | FlagReverse);
+    Start(u"");
+    EXPECT_EQ(gApp.mainWindow, kMainWindow);
+    ASSERT_NE(gApp.mainView, nullptr);
+    EXPECT_EQ(TopLineText(), "L66 r0");
+    EXPECT_TRUE(host.checks[kCmdReverse]);
+    EXPECT_FALSE(host.checks[kCmdBookmark]);
+}
+
+TEST_F(MainWindowTest, ReverseTogglesTheFlagAndRepaintsWithoutTouchingTheScrollBar) {
+    AddLesson(kTodaysLesson, 40);
+    Start(u"");
+    host.scrolls.clear();
+    surface.calls.clear();
+    EXPECT_EQ(Command(kCmdReverse), 0);
+    EXPECT_NE(gApp.appFlags & FlagReverse, 0u);
+    EXPECT_TRUE(host.checks[kCmdReverse]);
+    EXPECT_FALSE(surface.CallsOf(SurfaceOp::FillRect).empty());
+    EXPECT_TRUE(host.scrolls.empty());
+    Command(kCmdReverse);
+    EXPECT_EQ(gApp.appFlags & FlagReverse, 0u);
+    EXPECT_FALSE(host.checks[kCmdReverse]);
+}
+
+TEST_F(MainWindowTest, StepAndTodayCommands) {
+    AddLesson(kTodaysLesson, 40);
+    AddLesson(kTodaysLesson + 1, 40);
+    AddLesson(kTodaysLesson - 1, 40);
+    Start(u"");
+    Command(kCmdNext);
+    EXPECT_EQ(gApp.lesson, kTodaysLesson + 1);
+    EXPECT_NE(gApp.appFlags & FlagManualLesson, 0u);
+    Command(kCmdPrevious);
+    Command(kCmdPrevious);
+    EXPECT_EQ(gApp.lesson, kTodaysLesson - 1);
+    Command(kCmdToday);
+    EXPECT_EQ(gApp.lesson, kTodaysLesson);
+    EXPECT_EQ(gApp.appFlags & FlagManualLesson, 0u) << "Today clears the manual choice";
+}
+
+TEST_F(MainWindowTest, KeysReachTheViewAndOthersAreNotHandled) {
+    AddLesson(kTodaysLesson, 80);
+    AddLesson(kTodaysLesson + 1, 80);
+    Start(u"");
+    EXPECT_EQ(MainWindowProc(kMainWindow, kWmKeyDown, kVkDown, 0), 0);
+    EXPECT_EQ(gApp.mainView->topRow, 1);
+    EXPECT_EQ(MainWindowProc(kMainWindow, kWmKeyDown, kVkRight, 0), 0);
+    EXPECT_EQ(gApp.lesson, kTodaysLesson + 1);
+    EXPECT_EQ(MainWindowProc(kMainWindow, kWmKeyDown, kVkF3, 0), 1);
+}
+
+TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
+    AddLesson(kTodaysLesson, 40);
+    Start(u"");
+    for (uint16_t id :
+         {kCmdAbout, kCmdCheckForUpdates, kCmdFont, kCmdIndex, kCmdChooseArticle, kCmdBookmark,
+          kCmdSearch, kCmdSearchAgain, kCmdCopy, kCmdAppend, kCmdGoMenu}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(IsCommandAvailable(id));
+        host.defaultHandled.clear();
+        Command(id);
+        EXPECT_EQ(host.defaultHandled, std::vector<uint32_t>{kWmCommand});
+    }
+    // Every menu item and tool button names a command of the table.
+    for (int i = 0; i < kToolButtonCount; ++i)
+        EXPECT_NE(kToolButtons[i].command, 0);
+    int available = 0;
+    for (int i = 0; i < kGoMenuCount; ++i)
+        available += kGoMenu[i].id != 0 && IsCommandAvailable(kGoMenu[i].id);
+    EXPECT_EQ(available, 5) << "Reverse, Today, Previous, Next and Exit";
+}
+
+TEST_F(MainWindowTest, EveryWayOutSavesTheSettingsAndEndsTheLoop) {
+    struct Case {
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+        const char* why;
+    } cases[] = {
+        {kWmCommand, kCmdExit, 0, "the Exit command"},
+        {kWmQuitReader, 0, 0, "message 0x3FF from any sender"},
+        {kWmWindowPosChanged, 0, 0x00010010, "the shell's request to close"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        registry.values.clear();
+        host.quits.clear();
+        AddLesson(kTodaysLesson, 80);
+        Start(u"");
+        MainWindowProc(kMainWindow, kWmPaint, 0, 0);  // the page follows what was drawn
+        MainWindowProc(kMainWindow, kWmKeyDown, kVkNext, 0);
+        const uint16_t top = gApp.mainView->topRow;
+        ASSERT_GT(top, 0);
+        MainWindowProc(kMainWindow, c.message, c.wParam, c.lParam);
+        EXPECT_EQ(gApp.mainView, nullptr) << "the view went with the window";
+        EXPECT_EQ(host.dcsOut, 0) << "its surface was handed back";
+        EXPECT_EQ(host.quits, std::vector<int32_t>{0});
+        EXPECT_EQ(StoredDword(u"Lesson"), kTodaysLesson);
+        EXPECT_EQ(StoredDword(u"LastPosition"), top);
+        EXPECT_EQ(StoredDword(u"Flags"), kDefaultAppFlags);
+        EXPECT_EQ(StoredDword(u"FontAsciiBase"), 1488u);
+    }
+}
+
+TEST_F(MainWindowTest, WindowPositionChangesAloneDoNotClose) {
+    AddLesson(kTodaysLesson, 40);
+    Start(u"");
+    for (intptr_t flags : {0x00000010, 0x00010000, 0x00000000}) {
+        MainWindowProc(kMainWindow, kWmWindowPosChanged, 0, flags);
+    }
+    EXPECT_EQ(host.destroyed, 0);
+    EXPECT_NE(gApp.mainView, nullptr);
+}
+
+TEST_F(MainWindowTest, IgnoreActivateLeavesActivationToThePlatform) {
+    AddLesson(kTodaysLesson, 40);
+    Start(u"");
+    host.defaultHandled.clear();
+    MainWindowProc(kMainWindow, kWmActivate, 1, 0);
+    EXPECT_TRUE(host.defaultHandled.empty());
+    gSwitches.ignoreActivate = 1;
+    MainWindowProc(kMainWindow, kWmActivate, 1, 0);
+    EXPECT_EQ(host.defaultHandled, std::vector<uint32_t>{kWmActivate});
+}
+
+TEST_F(MainWindowTest, TodayOnTheCommandLineOverridesAManualChoice) {
+    struct Case {
+        const char16_t* commandLine;
+        uint16_t lesson;
+    } cases[] = {
+        {u"", 12},
+        {u"/today", kTodaysLesson},
+        {u"/TODAY", kTodaysLesson},
+        {u"/Today", kTodaysLesson},
+        {u"/today x", 12},
+        {u" /today", 12},
+        {u"/to", 12},
+    };
+    AddLesson(12, 40);
+    AddLesson(kTodaysLesson, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(
+            c.commandLine, c.commandLine + std::char_traits<char16_t>::length(c.commandLine)));
+        PutDword(u"Lesson", 12);
+        PutDword(u"LastPosition", 7);
+        PutDword(u"Flags", kDefaultAppFlags | FlagManualLesson);
+        Start(c.commandLine);
+        EXPECT_EQ(gApp.lesson, c.lesson);
+        EXPECT_EQ(gApp.mainView->topRow, c.lesson == 12 ? 7 : 0)
+            << "the chosen lesson reopens where the reader left it";
+        DestroyTextView(gApp.mainView);
+        gApp.mainView = nullptr;
+    }
+}
+
+TEST_F(MainWindowTest, StartUpReadsTheSwitches) {
+    registry.Put(kSwitchesKey, u"SurroundingGutter", kRegDword, {6, 0, 0, 0});
+    registry.Put(kSwitchesKey, u"MenuBarOnBottom", kRegDword, {1, 0, 0, 0});
+    AddLesson(kTodaysLesson, 40);
+    Start(u"");
+    EXPECT_EQ(gApp.surroundingGutter, 6);
+    EXPECT_EQ(gApp.menuBarMode, 1);
+    EXPECT_EQ(gApp.mainView->left, 6);
+}
+
+}  // namespace
+}  // namespace tav::test

@@ -1,0 +1,128 @@
+// `tavrelon --print [N]` and `--almanac FILE` as a user runs them.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/run_command.h"
+
+namespace tav::test {
+namespace {
+
+const std::string kTavrelon = TAVRELON_EXE;
+const std::string kPack = ALMANAC_PACK;
+const std::filesystem::path kSources = ALMANAC_SOURCES;
+
+class PrintTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+
+    CommandResult Tavrelon(const std::string& args) {
+        return RunCommand(Quote(kTavrelon) + " " + args, dir.path());
+    }
+};
+
+std::vector<std::string> SplitLines(const std::string& s) {
+    std::vector<std::string> lines;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(PrintTest, Psalm23InReadingOrder) {
+    const CommandResult r = Tavrelon("--print 23");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "תהלים כ\"ג");
+    EXPECT_EQ(lines[2], "Psalm 23");
+    // The first Hebrew verse, its label first in reading order.
+    EXPECT_EQ(lines[4], "א מזמור לדוד יהוה רעי לא אחסר:");
+    EXPECT_NE(r.out.find("\n1 The LORD is my shepherd; I shall not want.\n"), std::string::npos);
+    EXPECT_EQ(r.out.find('\r'), std::string::npos) << "\\n line ends";
+}
+
+// Every text record of a lesson source comes back from --print as its own
+// line, in reading order: the compiler's display order, the pack, the loader
+// and the Copy rendering undo each other exactly.
+TEST_F(PrintTest, PrintedLessonsMatchTheirSources) {
+    for (int lesson : {1, 23, 107, 119, 151, 163}) {
+        SCOPED_TRACE(lesson);
+        char name[32];
+        std::snprintf(name, sizeof name, "lesson-%03d.txt", lesson);
+        std::vector<std::string> expected;
+        for (const std::string& line : SplitLines(ReadWhole(kSources / name))) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            const size_t bar = line.find(" | ");
+            expected.push_back(bar == std::string::npos ? "rule" : line.substr(bar + 3));
+            // Titles and subtitles carry the gap bit, and so does every
+            // record that names it.
+            const std::string words = line.substr(0, bar);
+            if (words.starts_with("title") || words.starts_with("subtitle") ||
+                words.find(" gap") != std::string::npos)
+                expected.push_back("");
+        }
+        const CommandResult r = Tavrelon("--print " + std::to_string(lesson));
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> printed = SplitLines(r.out);
+        for (std::string& line : printed) {
+            if (!line.empty() && line.find_first_not_of('-') == std::string::npos)
+                line = "rule";
+        }
+        EXPECT_EQ(printed, expected);
+    }
+}
+
+TEST_F(PrintTest, UsageErrors) {
+    for (const char* args :
+         {"--print 0", "--print 164", "--print x", "--print 23 24", "--print -1", "--print 0023"}) {
+        SCOPED_TRACE(args);
+        const CommandResult r = Tavrelon(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_NE(r.err.find("from 1 to 163"), std::string::npos) << r.err;
+    }
+    // Without N: the lesson of today cannot be told yet.
+    const CommandResult r = Tavrelon("--print");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("from 1 to 163"), std::string::npos) << r.err;
+}
+
+TEST_F(PrintTest, AlmanacFileReplacesTheBuiltInOne) {
+    CommandResult r = Tavrelon("--almanac " + Quote(kPack) + " --print 150");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Tavrelon("--print 150").out);
+
+    std::string pack = ReadWhole(kPack);
+    WriteWhole(dir / "short.pack", pack.substr(0, pack.size() - 100));
+    pack[6] = pack[7] = '\xFF';  // more entries than the file holds
+    WriteWhole(dir / "bad.pack", pack);
+    struct Case {
+        std::string file;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"bad.pack", "the pack's index runs past the end of the file"},
+        {"short.pack", "an index entry points outside the file (entry"},
+        {"missing.pack", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        r = Tavrelon("--print 1 --almanac " + Quote((dir / c.file).string()));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_NE(r.err.find("tavrelon: " + (dir / c.file).string() + ": " + c.error),
+                  std::string::npos)
+            << r.err;
+    }
+    r = Tavrelon("--print 1 --almanac");
+    EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
+}  // namespace tav::test

@@ -1,0 +1,188 @@
+#include "qt/qt_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <string>
+
+namespace tav {
+namespace {
+
+LogicalFont Font(int32_t height, const char16_t* face = u"David CLM", int32_t weight = 400) {
+    LogicalFont font{};
+    font.height = height;
+    font.weight = weight;
+    for (int i = 0; face[i] != 0 && i < 31; ++i)
+        font.faceName[i] = face[i];
+    return font;
+}
+
+bool HasDavid() {
+    return QFontDatabase::families().contains(QStringLiteral("David CLM"));
+}
+
+// Pixels of `image` in the logical rectangle that are not `background`.
+int Marked(const QImage& image, QRect rect, QColor background = Qt::white) {
+    int n = 0;
+    const qreal ratio = image.devicePixelRatio();
+    const QRect device(
+        QPoint(static_cast<int>(rect.left() * ratio), static_cast<int>(rect.top() * ratio)),
+        rect.size() * ratio);
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        for (int x = device.left(); x <= device.right(); ++x) {
+            if (image.valid(x, y) && image.pixelColor(x, y) != background)
+                ++n;
+        }
+    }
+    return n;
+}
+
+TEST(QtSurface, LogicalFontHeights) {
+    QtSurface surface(100, 100);
+    struct {
+        int32_t height;
+    } const cases[] = {{16}, {24}, {40}, {-16}, {-30}, {0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        const SurfaceObject font = surface.CreateFontIndirect(Font(c.height));
+        ASSERT_NE(font, 0u);
+        const SurfaceObject previous = surface.SelectObject(font);
+        TextMetrics tm{};
+        ASSERT_TRUE(surface.GetTextMetrics(&tm));
+        const QFont qfont = surface.FontOf(font);
+        const QFontMetrics m(qfont);
+        EXPECT_EQ(tm.tmHeight, m.ascent() + m.descent());
+        EXPECT_EQ(tm.tmMaxCharWidth, m.maxWidth());
+        if (c.height > 0) {
+            EXPECT_LE(tm.tmHeight, c.height) << "the cell fits the height";
+            EXPECT_GE(tm.tmHeight, c.height - 3) << "and comes close to it";
+        } else if (c.height < 0) {
+            EXPECT_EQ(qfont.pixelSize(), -c.height) << "the character height";
+        } else {
+            EXPECT_GT(qfont.pixelSize(), 4) << "the desktop's default size";
+        }
+        surface.SelectObject(previous);
+        EXPECT_TRUE(surface.DeleteObject(font));
+    }
+}
+
+TEST(QtSurface, FitCountsFollowTheWidthsOfTheCharacters) {
+    QtSurface surface(100, 100);
+    const SurfaceObject font = surface.CreateFontIndirect(Font(-20));
+    const SurfaceObject previous = surface.SelectObject(font);
+    const std::u16string text = u"\u05E9\u05DC\u05D5\u05DD wide MMMM iiii";
+    const auto count = static_cast<int32_t>(text.size());
+    TextSize all{};
+    int32_t fit = -1;
+    ASSERT_TRUE(surface.GetTextExtentExPoint(text.data(), count, 100000, &fit, &all));
+    EXPECT_EQ(fit, count);
+    EXPECT_GT(all.cx, 0);
+    for (int32_t k = 1; k <= count; ++k) {
+        TextSize prefix{};
+        surface.GetTextExtentExPoint(text.data(), k, 100000, nullptr, &prefix);
+        int32_t fitted = -1;
+        surface.GetTextExtentExPoint(text.data(), count, prefix.cx, &fitted, nullptr);
+        EXPECT_GE(fitted, k) << "a maximum of the first k characters' width fits them";
+        int32_t fewer = -1;
+        surface.GetTextExtentExPoint(text.data(), count, prefix.cx - 1, &fewer, nullptr);
+        EXPECT_LT(fewer, k);
+    }
+    surface.SelectObject(previous);
+    surface.DeleteObject(font);
+}
+
+TEST(QtSurface, DrawsCentredClippedOnAnOpaqueBackground) {
+    QtSurface surface(200, 60);
+    const SurfaceObject font = surface.CreateFontIndirect(Font(-20));
+    const SurfaceObject previous = surface.SelectObject(font);
+    const std::u16string text = u"\u05D0\u05D1\u05D2 abc";
+    TextSize size{};
+    surface.GetTextExtentExPoint(text.data(), static_cast<int32_t>(text.size()), 1000, nullptr,
+                                 &size);
+    surface.SetTextColor(0xFF0000);  // blue
+    surface.SetBkColor(0x00FFFF);    // yellow
+    surface.DrawText(text.data(), static_cast<int32_t>(text.size()), SurfaceRect{0, 0, 200, 60},
+                     kDrawCentredLine);
+    // A narrow rectangle clips.
+    surface.DrawText(text.data(), static_cast<int32_t>(text.size()), SurfaceRect{0, 0, 10, 60},
+                     kDrawCentredLine);
+    const QImage& image = surface.Image();
+    const int left = (200 - size.cx) / 2;
+    EXPECT_EQ(image.pixelColor(left + 1, 30 - size.cy / 2 + 1).rgb() != QColor(Qt::white).rgb(),
+              true);
+    EXPECT_GT(Marked(image, QRect(left, 0, size.cx, 60), Qt::yellow), 0) << "blue text";
+    EXPECT_EQ(Marked(image, QRect(left + size.cx + 1, 0, 200 - left - size.cx - 1, 60)), 0)
+        << "nothing beyond the text, right of centre";
+    EXPECT_EQ(Marked(image, QRect(10, 0, left - 10, 60)), 0) << "nor left of it";
+    surface.SelectObject(previous);
+    surface.DeleteObject(font);
+}
+
+TEST(QtSurface, RectanglesFillsAndColoursArePixelExact) {
+    QtSurface surface(200, 200, 2.0);
+    EXPECT_EQ(surface.Image().width(), 400) << "the back buffer follows the pixel ratio";
+    const SurfaceObject red = surface.CreateSolidBrush(0x0000FF);
+    surface.FillRect(SurfaceRect{10, 10, 20, 15}, red);
+    const SurfaceObject previous = surface.SelectObject(surface.GetStockObject(kBlackBrush));
+    surface.Rectangle(60, 108, 180, 109);  // a rule
+    surface.SelectObject(previous);
+    const SurfaceObject pen = surface.CreatePen(kPenSolid, 0, 0xFF0000);
+    const SurfaceObject oldPen = surface.SelectObject(pen);
+    surface.Rectangle(100, 150, 110, 160);
+    surface.SelectObject(oldPen);
+    surface.DeleteObject(pen);
+    surface.DeleteObject(red);
+
+    const QImage& image = surface.Image();
+    EXPECT_EQ(image.pixelColor(2 * 10, 2 * 10), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(2 * 19 + 1, 2 * 14 + 1), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(2 * 20, 2 * 14), QColor(Qt::white)) << "right edge excluded";
+    EXPECT_EQ(Marked(image, QRect(60, 108, 120, 1)), 120 * 4) << "one logical pixel high";
+    EXPECT_EQ(Marked(image, QRect(0, 107, 200, 1)), 0);
+    EXPECT_EQ(Marked(image, QRect(0, 109, 200, 1)), 0);
+    EXPECT_EQ(image.pixelColor(2 * 100, 2 * 150), QColor(0, 0, 255)) << "the pen's outline";
+    EXPECT_EQ(image.pixelColor(2 * 105, 2 * 155), QColor(Qt::white)) << "the brush inside";
+}
+
+TEST(QtSurface, SelectionReturnsThePreviousObject) {
+    QtSurface surface(10, 10);
+    const SurfaceObject a = surface.CreateFontIndirect(Font(12));
+    const SurfaceObject b = surface.CreateFontIndirect(Font(14));
+    const SurfaceObject original = surface.SelectObject(a);
+    EXPECT_NE(original, 0u);
+    EXPECT_EQ(surface.SelectObject(b), a);
+    EXPECT_EQ(surface.SelectObject(original), b);
+    EXPECT_EQ(surface.SelectObject(0), 0u);
+    EXPECT_EQ(surface.SetTextColor(kRed), kBlack);
+    EXPECT_EQ(surface.GetTextColor(), kRed);
+    EXPECT_TRUE(surface.DeleteObject(a));
+    EXPECT_FALSE(surface.DeleteObject(a));
+    EXPECT_TRUE(surface.DeleteObject(b));
+    EXPECT_TRUE(surface.DeleteObject(surface.GetStockObject(kWhiteBrush))) << "stock: ignored";
+}
+
+TEST(QtSurface, HebrewFamiliesReportCharset177) {
+    if (!HasDavid())
+        GTEST_SKIP() << "the culmus fonts are not installed";
+    QtSurface surface(10, 10);
+    struct Found {
+        bool david = false;
+        uint8_t charset = 0;
+    } found;
+    surface.EnumFontFamilies(
+        [](const FontFamily& family, void* context) {
+            auto* f = static_cast<Found*>(context);
+            if (std::u16string(family.faceName) == u"David CLM") {
+                f->david = true;
+                f->charset = family.charset;
+            }
+            return true;
+        },
+        &found);
+    EXPECT_TRUE(found.david);
+    EXPECT_EQ(found.charset, kHebrewCharset);
+}
+
+}  // namespace
+}  // namespace tav
