@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "calendar/daily_lesson.h"
 #include "clipboard/plain_text.h"
 #include "platform/alloc.h"
 #include "platform/console_shell.h"
+#include "platform/file_registry.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
+#include "settings/settings.h"
 #include "store/display_text.h"
 #include "store/lesson_store.h"
 
@@ -56,7 +59,25 @@ bool ParseLesson(const char* s, int32_t* lesson) {
 }  // namespace
 
 int32_t LessonToOpenNow() {
-    return 0;
+    // The choice the reader would make at start, from the stored settings,
+    // without writing anything: only the values the choice depends on are
+    // read, and the registry is never flushed.
+    FileRegistry registry;
+    registry.Open(FileRegistry::DefaultPath());
+    ConsoleShell console;
+    const Platform savedPlatform = gPlatform;
+    const AppState savedApp = gApp;
+    gPlatform.registry = &registry;
+    if (gPlatform.shell == nullptr)
+        gPlatform.shell = &console;
+    gApp.appFlags =
+        static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(kDefaultAppFlags)));
+    gApp.lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
+    SelectLessonForDate(0, 0);
+    const int32_t lesson = gApp.lesson;
+    gApp = savedApp;
+    gPlatform = savedPlatform;
+    return lesson;
 }
 
 int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError) {
@@ -104,13 +125,6 @@ int PrintLessonCommand(int argc, char** args) {
     }
     if (argc == 0) {
         lesson = LessonToOpenNow();
-        if (lesson == 0) {
-            std::fputs(
-                "tavrelon: --print cannot tell today's lesson yet; give a lesson number from 1 "
-                "to 163\n",
-                stderr);
-            return kExitUsage;
-        }
     }
     if (lesson < kFirstLesson || lesson > kLastLesson) {
         std::fputs(kRangeText, stderr);

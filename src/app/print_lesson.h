@@ -11,13 +11,10 @@
 
 namespace tav {
 
-constexpr int32_t kFirstLesson = 1;
-constexpr int32_t kLastLesson = 163;
 
 // The lesson the reader would open now, for --print without N: today's, or
-// the one chosen by hand as the stored settings say. Returns 0 while that
-// cannot be known (the calendar and the settings store are not part of the
-// program yet); --print then asks for N.
+// the one chosen by hand as the stored settings say. Reads the registry
+// file but never writes it.
 int32_t LessonToOpenNow();
 
 // Renders lesson `lesson` through gPlatform.resources into *text (UTF-8,

@@ -239,7 +239,7 @@ void SelectLessonForDate(uint16_t lesson, int32_t force) {
         gApp.lastPosition = 0;
         gApp.lesson = daily;
     }
-    if (gApp.lesson == 0 || gApp.lesson > kLessonCount)
+    if (gApp.lesson == 0 || gApp.lesson > kLastLesson)
         gApp.lesson = 1;
     gApp.appFlags &= ~FlagManualLesson;
 }

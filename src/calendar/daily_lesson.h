@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-namespace tav {
+#include "store/lesson_store.h"
 
-constexpr uint16_t kLessonCount = 163;
+namespace tav {
 
 // The DailyTable: 30 cells for each Hebrew month 1..13, cell
 // 30 * (month - 1) + (day - 1). Every cell holds a lesson, including day 30

@@ -10,8 +10,6 @@
 
 namespace tav {
 
-constexpr int32_t kLastLesson = 163;
-
 int32_t OpenLesson(WindowHandle window, uint16_t lesson) {
     const uint16_t previousLesson = gApp.lesson;
     const uint32_t previousFlags = gApp.appFlags;

@@ -29,6 +29,10 @@ constexpr uint32_t kDocumentPadding = 3;
 // The text of the message box shown when compressed data is damaged.
 extern const char16_t kBufferErrorText[];
 
+// The almanac's lessons are numbered 1 to 163.
+constexpr int32_t kFirstLesson = 1;
+constexpr int32_t kLastLesson = 163;
+
 // Loads lesson `lesson` (1..163, or kOutlineLesson) through gPlatform.resources.
 // Returns a new buffer holding the U document bytes followed by
 // kDocumentPadding zero bytes (the end marker at index U first); the caller owns it and releases it

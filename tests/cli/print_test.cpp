@@ -87,10 +87,30 @@ TEST_F(PrintTest, UsageErrors) {
         EXPECT_TRUE(r.out.empty());
         EXPECT_NE(r.err.find("from 1 to 163"), std::string::npos) << r.err;
     }
-    // Without N: the lesson of today cannot be told yet.
-    const CommandResult r = Tavrelon("--print");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("from 1 to 163"), std::string::npos) << r.err;
+}
+
+// Without N: the lesson the reader would open now, from the clock (fixed
+// with faketime) and the stored settings, which are read and never written.
+TEST_F(PrintTest, WithoutNTheLessonTheReaderWouldOpen) {
+    const std::string env = "XDG_CONFIG_HOME=" + Quote(dir.path().string()) +
+                            " faketime '2000-01-01 12:00:00' ";
+    // 1 January 2000 is 23 Tevet 5760, whose lesson is 66.
+    CommandResult r = RunCommand(env + Quote(kTavrelon) + " --print", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Tavrelon("--print 66").out);
+    EXPECT_FALSE(std::filesystem::exists(dir / "tavrelon")) << "no settings were written";
+
+    // A lesson chosen by hand stands (FlagManualLesson is 0x4).
+    std::filesystem::create_directories(dir / "tavrelon");
+    const std::string registry =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Kestrovan\\Tavrelon]\r\n"
+        "\"Lesson\"=dword:0000000c\r\n\"Flags\"=dword:d1140044\r\n";
+    WriteWhole(dir / "tavrelon" / "registry.reg", registry);
+    r = RunCommand(env + Quote(kTavrelon) + " --print", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Tavrelon("--print 12").out);
+    EXPECT_EQ(ReadWhole(dir / "tavrelon" / "registry.reg"), registry);
 }
 
 TEST_F(PrintTest, AlmanacFileReplacesTheBuiltInOne) {

@@ -30,7 +30,8 @@ class DocBuilder {
     }
     uint8_t* Take() const {
         auto* block = static_cast<uint8_t*>(Alloc(bytes_.size() + 3));
-        std::memcpy(block, bytes_.data(), bytes_.size());
+        if (!bytes_.empty())
+            std::memcpy(block, bytes_.data(), bytes_.size());
         std::memset(block + bytes_.size(), 0, 3);
         return block;
     }

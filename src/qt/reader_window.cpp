@@ -1,0 +1,338 @@
+#include "qt/reader_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/menu.h"
+#include "platform/messages.h"
+#include "view/text_view.h"
+
+namespace tav::qt {
+namespace {
+
+// Rows moved per notch of a mouse wheel, as desktop readers do.
+constexpr int kRowsPerWheelNotch = 3;
+
+QString MenuText(const char16_t* text, QString* shortcut) {
+    const QString all = QString::fromUtf16(text);
+    const qsizetype split = all.indexOf(QChar(kMenuShortcutSeparator));
+    if (split < 0) {
+        shortcut->clear();
+        return all;
+    }
+    *shortcut = all.mid(split + 1);
+    return all.left(split);
+}
+
+}  // namespace
+
+uint32_t VirtualKeyOf(int key) {
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return kVkReturn;
+        case Qt::Key_PageUp:
+            return kVkPrior;
+        case Qt::Key_PageDown:
+            return kVkNext;
+        case Qt::Key_End:
+            return kVkEnd;
+        case Qt::Key_Home:
+            return kVkHome;
+        case Qt::Key_Left:
+            return kVkLeft;
+        case Qt::Key_Up:
+            return kVkUp;
+        case Qt::Key_Right:
+            return kVkRight;
+        case Qt::Key_Down:
+            return kVkDown;
+        case Qt::Key_F3:
+            return kVkF3;
+        default:
+            return 0;
+    }
+}
+
+ViewWidget::ViewWidget(ReaderWindow* owner)
+    : QWidget(owner), owner_(owner), surface_(std::make_unique<QtSurface>(1, 1, 1.0)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(60, 60);
+}
+
+void ViewWidget::paintEvent(QPaintEvent*) {
+    owner_->Send(kWmPaint, 0, 0);
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), surface_->Image());
+}
+
+void ViewWidget::resizeEvent(QResizeEvent*) {
+    surface_->Resize(width(), height(), devicePixelRatioF());
+    owner_->Send(kWmSize, 0,
+                 static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(width()),
+                                                static_cast<uint32_t>(height()))));
+}
+
+void ViewWidget::keyPressEvent(QKeyEvent* event) {
+    const uint32_t key = VirtualKeyOf(event->key());
+    if (key == 0 || owner_->Send(kWmKeyDown, key, 0) != 0) {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void ViewWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    owner_->Send(kWmLButtonDown, 0,
+                 static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(std::max(0, p.x())),
+                                                static_cast<uint32_t>(std::max(0, p.y())))));
+}
+
+void ViewWidget::wheelEvent(QWheelEvent* event) {
+    // A notch is 120 units; smooth wheels send less and add up.
+    wheelRemainder_ += event->angleDelta().y();
+    while (wheelRemainder_ >= 120 || wheelRemainder_ <= -120) {
+        const bool up = wheelRemainder_ > 0;
+        wheelRemainder_ += up ? -120 : 120;
+        for (int i = 0; i < kRowsPerWheelNotch; ++i) {
+            owner_->Send(kWmVScroll, MakeWord(up ? kSbLineUp : kSbLineDown, 0), 0);
+        }
+    }
+    event->accept();
+}
+
+ReaderWindow::ReaderWindow() {
+    setWindowTitle(QStringLiteral("Tavrelon"));
+    QIcon icon;
+    for (int size : {16, 32, 64, 128}) {
+        icon.addFile(QStringLiteral(":/art/icon-%1.png").arg(size), QSize(size, size));
+    }
+    setWindowIcon(icon);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    view_ = new ViewWidget(this);
+    scrollBar_ = new QScrollBar(Qt::Vertical, central);
+    scrollBar_->setFocusPolicy(Qt::NoFocus);
+    scrollBar_->setRange(0, 0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(scrollBar_);
+    setCentralWidget(central);
+    // The scroll bar is part of the window when FlagScrollBar says so.
+    scrollBar_->setVisible((gApp.appFlags & FlagScrollBar) != 0);
+    connect(scrollBar_, &QScrollBar::actionTriggered, this, &ReaderWindow::OnScrollAction);
+    connect(scrollBar_, &QScrollBar::sliderReleased, this, [this] {
+        Send(kWmVScroll,
+             MakeWord(kSbThumbPosition, static_cast<uint32_t>(scrollBar_->sliderPosition())), 0);
+    });
+
+    BuildBar();
+    view_->setFocus();
+}
+
+ReaderWindow::~ReaderWindow() = default;
+
+void ReaderWindow::BuildBar() {
+    bar_ = new QToolBar(QStringLiteral("Go"), this);
+    bar_->setMovable(false);
+    bar_->setFloatable(false);
+    bar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    bar_->setFocusPolicy(Qt::NoFocus);
+    addToolBar(gApp.menuBarMode != 0 ? Qt::BottomToolBarArea : Qt::TopToolBarArea, bar_);
+
+    auto* menu = new QMenu(this);
+    for (int i = 0; i < kGoMenuCount; ++i) {
+        const MenuItem& item = kGoMenu[i];
+        if (item.id == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QString shortcut;
+        auto* action = new QAction(MenuText(item.text, &shortcut), this);
+        if (!shortcut.isEmpty()) {
+            // Bound in the whole window, never taking away the keys the
+            // view pages with.
+            action->setShortcut(QKeySequence(shortcut));
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+        }
+        action->setCheckable(IsCheckableCommand(item.id));
+        action->setEnabled(IsCommandAvailable(item.id));
+        const uint16_t id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        menu->addAction(action);
+        actions_[id] = action;
+    }
+    auto* go = new QToolButton(bar_);
+    go->setText(QString::fromUtf16(kGoMenuText));
+    go->setMenu(menu);
+    go->setPopupMode(QToolButton::InstantPopup);
+    go->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    go->setFocusPolicy(Qt::NoFocus);
+    bar_->addWidget(go);
+
+    const QPixmap strip(QStringLiteral(":/art/toolbar.png"));
+    bar_->setIconSize(QSize(kToolImageSize, kToolImageSize));
+    for (int i = 0; i < kToolButtonCount; ++i) {
+        const ToolButton& button = kToolButtons[i];
+        QIcon icon(strip.copy(button.image * kToolImageSize, 0, kToolImageSize, kToolImageSize));
+        QAction* action = bar_->addAction(icon, QString::fromUtf16(button.tooltip));
+        action->setToolTip(QString::fromUtf16(button.tooltip));
+        action->setEnabled(IsCommandAvailable(button.command));
+        const uint16_t id = button.command;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        if (actions_.count(id) == 0) {
+            actions_[id] = action;
+        }
+    }
+    for (QWidget* w : bar_->findChildren<QWidget*>()) {
+        w->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+QAction* ReaderWindow::action(uint16_t command) const {
+    auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void ReaderWindow::Create() {
+    if (created_) {
+        return;
+    }
+    created_ = true;
+    view_->surface().Resize(view_->width(), view_->height(), view_->devicePixelRatioF());
+    Send(kWmCreate, 0, 0);
+    Send(kWmSize, 0,
+         static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(view_->width()),
+                                        static_cast<uint32_t>(view_->height()))));
+}
+
+intptr_t ReaderWindow::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (!created_ || destroyed_) {
+        return 0;
+    }
+    const intptr_t result = MainWindowProc(handle(), message, wParam, lParam);
+    if (message != kWmPaint && !destroyed_) {
+        view_->update();
+    }
+    return result;
+}
+
+void ReaderWindow::OnCommand(uint16_t id) {
+    // Qt flips a checkable item by itself; the program decides the mark.
+    if (QAction* a = action(id); a != nullptr && a->isCheckable()) {
+        a->setChecked(checks_[id]);
+    }
+    Send(kWmCommand, id, 0);
+}
+
+void ReaderWindow::OnScrollAction(int action) {
+    uint32_t code = kSbEndScroll;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            code = kSbLineUp;
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            code = kSbLineDown;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            code = kSbPageUp;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            code = kSbPageDown;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            code = kSbTop;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            code = kSbBottom;
+            break;
+        case QAbstractSlider::SliderMove:
+            code = kSbThumbTrack;
+            break;
+        default:
+            return;
+    }
+    Send(kWmVScroll, MakeWord(code, static_cast<uint32_t>(scrollBar_->sliderPosition())), 0);
+    // The bar shows where the program put the view, not where Qt's own
+    // step would have gone.
+    if (action != QAbstractSlider::SliderMove) {
+        scrollBar_->setSliderPosition(scrollPosition_);
+    }
+}
+
+Surface* ReaderWindow::GetDC(WindowHandle) { return &view_->surface(); }
+
+void ReaderWindow::ReleaseDC(WindowHandle, Surface*) {}
+
+void ReaderWindow::GetClientRect(WindowHandle, SurfaceRect* out) {
+    *out = SurfaceRect{0, 0, view_->width(), view_->height()};
+}
+
+void ReaderWindow::SetMenuCheck(WindowHandle, uint16_t id, bool checked) {
+    checks_[id] = checked;
+    if (QAction* a = action(id)) {
+        a->setChecked(checked);
+    }
+}
+
+bool ReaderWindow::GetMenuCheck(WindowHandle, uint16_t id) { return checks_[id]; }
+
+void ReaderWindow::SetScrollInfo(WindowHandle, int32_t minimum, int32_t maximum,
+                                 int32_t position, bool) {
+    scrollPosition_ = position;
+    const QSignalBlocker block(scrollBar_);
+    scrollBar_->setRange(minimum, maximum);
+    if (gApp.mainView != nullptr) {
+        // A thumb as long as a page of rows reads better than a square.
+        scrollBar_->setPageStep(std::max(1, gApp.mainView->rowsDrawn));
+    }
+    scrollBar_->setValue(position);
+    scrollBar_->setSliderPosition(position);
+}
+
+void ReaderWindow::DestroyWindow(WindowHandle) {
+    if (destroyed_) {
+        return;
+    }
+    MainWindowProc(handle(), kWmDestroy, 0, 0);
+    destroyed_ = true;
+    hide();
+}
+
+void ReaderWindow::PostQuitMessage(int32_t exitCode) {
+    QMetaObject::invokeMethod(
+        qApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+intptr_t ReaderWindow::DefWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+void ReaderWindow::closeEvent(QCloseEvent* event) {
+    DestroyWindow(handle());
+    event->accept();
+}
+
+void ReaderWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        Send(kWmActivate, isActiveWindow() ? 1 : kWaInactive, 0);
+    }
+    QMainWindow::changeEvent(event);
+}
+
+}  // namespace tav::qt

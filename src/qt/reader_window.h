@@ -1,0 +1,102 @@
+// The reader's main window: the Qt counterpart of the handheld's window
+// with its command bar, scroll bar and client area.
+//
+// It owns nothing of the program's behaviour: it builds the bar from the
+// menu and tool-button tables, turns Qt's events into the program's messages
+// for MainWindowProc, and implements the WindowHost the core reaches back
+// through. The view's pixels live in a QtSurface back buffer that the core
+// paints and the view widget shows.
+#pragma once
+
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QToolBar>
+#include <map>
+#include <memory>
+
+#include "platform/window_host.h"
+#include "qt/qt_surface.h"
+
+class QAction;
+
+namespace tav::qt {
+
+class ReaderWindow;
+
+// The client area: shows the back buffer and reports keys, taps, the wheel
+// and its size to the window.
+class ViewWidget : public QWidget {
+  public:
+    explicit ViewWidget(ReaderWindow* owner);
+    QtSurface& surface() { return *surface_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }  // Tab stays a key
+
+  private:
+    ReaderWindow* owner_;
+    std::unique_ptr<QtSurface> surface_;
+    int wheelRemainder_ = 0;
+};
+
+// The Qt virtual key of `key`, or 0 for keys the program does not know.
+uint32_t VirtualKeyOf(int key);
+
+class ReaderWindow : public QMainWindow, public WindowHost {
+  public:
+    ReaderWindow();
+    ~ReaderWindow() override;
+
+    WindowHandle handle() const { return reinterpret_cast<WindowHandle>(this); }
+    ViewWidget* view() { return view_; }
+    QScrollBar* scrollBar() { return scrollBar_; }
+    QAction* action(uint16_t command) const;
+
+    // Sends the creation message and the first size once the window is
+    // laid out; the core then creates the MainView in the client area.
+    void Create();
+
+    // Hands one message to the main window procedure, then shows whatever
+    // it painted. Messages after the window's destruction are dropped.
+    intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+    bool destroyed() const { return destroyed_; }
+
+    // WindowHost
+    Surface* GetDC(WindowHandle window) override;
+    void ReleaseDC(WindowHandle window, Surface* surface) override;
+    void GetClientRect(WindowHandle window, SurfaceRect* out) override;
+    void SetMenuCheck(WindowHandle window, uint16_t id, bool checked) override;
+    bool GetMenuCheck(WindowHandle window, uint16_t id) override;
+    void SetScrollInfo(WindowHandle window, int32_t minimum, int32_t maximum, int32_t position,
+                       bool redraw) override;
+    void DestroyWindow(WindowHandle window) override;
+    void PostQuitMessage(int32_t exitCode) override;
+    intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
+                           intptr_t lParam) override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void BuildBar();
+    void OnScrollAction(int action);
+    void OnCommand(uint16_t id);
+
+    ViewWidget* view_;
+    QScrollBar* scrollBar_;
+    QToolBar* bar_;
+    std::map<uint16_t, QAction*> actions_;  // menu items and tool buttons by command
+    std::map<uint16_t, bool> checks_;       // the check marks as the program set them
+    int32_t scrollPosition_ = 0;
+    bool created_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace tav::qt
