@@ -336,20 +336,31 @@ std::string FileRegistry::DefaultPath() {
     return std::string();
 }
 
-int FileRegistry::Open(const std::string& path) {
-    path_ = path;
+bool FileRegistry::ReadBytes(const std::string& bytes, std::string* reason) {
     sections_.clear();
     sections_.push_back(Section{});
     hasHeader_ = false;
     dirty_ = false;
+    std::string text;
+    if (DecodeText(bytes, &text, reason) && Parse(text, reason))
+        return true;
+    sections_.clear();
+    sections_.push_back(Section{});
+    hasHeader_ = false;
+    return false;
+}
+
+int FileRegistry::Open(const std::string& path) {
+    path_ = path;
     writable_ = !path.empty();
+    std::string bytes, reason;
+    ReadBytes(bytes, &reason);  // start empty
     if (path.empty())
         return kRegistryFailed;
 
-    std::string bytes, text, reason;
     int error = 0;
     if (ReadFile(path, &bytes, &error)) {
-        if (DecodeText(bytes, &text, &reason) && Parse(text, &reason))
+        if (ReadBytes(bytes, &reason))
             return kRegistryOk;
     } else if (error == ENOENT) {
         return kRegistryOk;
@@ -357,9 +368,6 @@ int FileRegistry::Open(const std::string& path) {
         reason = std::strerror(error);
     }
 
-    sections_.clear();
-    sections_.push_back(Section{});
-    hasHeader_ = false;
     const std::string aside = path + ".bad";
     if (std::rename(path.c_str(), aside.c_str()) == 0) {
         std::fprintf(stderr,
@@ -384,7 +392,7 @@ bool FileRegistry::Parse(const std::string& text, std::string* reason) {
         if (end == std::string::npos)
             end = text.size();
         std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r')
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line);
         at = end + 1;
@@ -419,11 +427,13 @@ bool FileRegistry::Parse(const std::string& text, std::string* reason) {
             sections_.push_back(s);
             continue;
         }
-        // Gather a value continued over lines with a trailing backslash.
+        // Gather a value continued over lines: a trailing backslash, then an
+        // indented line. Lines this class writes never start with a blank,
+        // so a continuation can never swallow them.
         std::string raw = lines[i];
         std::string logical = Trim(lines[i]);
         while (!blankOrComment && !logical.empty() && logical.back() == '\\' &&
-               i + 1 < lines.size()) {
+               i + 1 < lines.size() && !lines[i + 1].empty() && IsSpace(lines[i + 1][0])) {
             logical.pop_back();
             ++i;
             raw += "\n" + lines[i];

@@ -11,11 +11,11 @@
 // It reads the REGEDIT4 and version 5.00 headers, LF or CR LF line ends,
 // UTF-8 (with or without a byte-order mark) and UTF-16 with a byte-order mark,
 // ';' comments, `dword:`, quoted strings (with the escapes \" and \\), `hex:`
-// and `hex(N):` bytes, continued over lines with a trailing '\'. Lines it
-// does not understand inside an otherwise good file (deletions, other
-// syntax) are kept and written back unchanged, as are keys and values it is
-// never asked about, and values set to what they already hold. It always
-// writes UTF-8 with LF line ends.
+// and `hex(N):` bytes, continued over lines with a trailing '\' and an
+// indented next line. Lines it does not understand inside an otherwise good
+// file (deletions, other syntax) are kept and written back unchanged, as are
+// keys and values it is never asked about, and values set to what they
+// already hold. It always writes UTF-8 with LF line ends.
 //
 // The whole file is read by Open and held in memory; SetValue changes only
 // memory and Flush replaces the file atomically: a temporary file in the same
@@ -58,6 +58,11 @@ class FileRegistry final : public Registry {
     // written. On failure says so in one line on stderr and returns
     // kRegistryFailed; the old file is then untouched.
     int Flush() override;
+
+    // Replaces the contents with the registry file held in `bytes`, without
+    // touching any file. A file that cannot be parsed leaves the registry
+    // empty and returns false with a short reason.
+    bool ReadBytes(const std::string& bytes, std::string* reason);
 
     // The file's text as Flush would write it.
     std::string Text() const;
