@@ -1,14 +1,14 @@
-// main() of the Qt tests: a QGuiApplication (offscreen, set by ctest) around
+// main() of the Qt tests: a QApplication (offscreen, set by ctest) around
 // GoogleTest.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // ctest sets it; test discovery at build time runs without it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
