@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "qt/reader_window.h"
+#include "qt/unix_signals.h"
 #include "settings/settings.h"
 #include "store/display_text.h"
 #include "view/text_view.h"
@@ -201,6 +203,27 @@ TEST_F(ReaderWindowTest, ClosingTheWindowSavesTheSettingsOnce) {
     window->Send(kWmQuitReader, 0, 0);  // a late request finds the window gone
     window->DestroyWindow(window->handle());
     EXPECT_EQ(registry.flushes, flushesBefore + 1);
+}
+
+TEST_F(ReaderWindowTest, TerminationSignalsTakeTheOrderlyWayOut) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        registry.values.clear();
+        Start();
+        int heard = 0;
+        qt::UnixSignalWatcher watcher([&](int s) {
+            heard = s;
+            window->Send(kWmQuitReader, 0, 0);
+        });
+        ASSERT_TRUE(watcher.ok());
+        std::raise(sig);
+        for (int i = 0; i < 100 && heard == 0; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(heard, sig);
+        EXPECT_TRUE(window->destroyed());
+        EXPECT_EQ(StoredDword(u"Lesson"), kTodaysLesson);
+        window.reset();
+    }
 }
 
 }  // namespace
