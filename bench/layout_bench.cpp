@@ -1,28 +1,40 @@
-// LayoutDocument of a long lesson (about 60 KB, the size of the largest) with
-// the Qt surface's real font metrics, beside QTextLayout breaking the same
-// paragraphs at the same width in the same fonts. Offscreen, no display.
+// LayoutDocument with the Qt surface's real font metrics, beside QTextLayout
+// breaking the same paragraphs at the same width in the same fonts, for two
+// documents: a generated sample of about 60 KB (three times the largest
+// lesson, to show how the breaker scales) and Psalm 119 of the built-in
+// almanac, its largest lesson (20,865 bytes). Offscreen, no display.
 //
-//   build/release/bench/layout_bench
+//   build/release/bench/layout_bench [--benchmark_repetitions=N ...]
 //
-// Both lay the whole document out once per iteration; "lines" counts the
-// lines each made. QTextLayout does more (shaping, full bidi, grapheme
+// Each case lays the whole document out once per iteration; "lines" counts
+// the lines each made. QTextLayout does more (shaping, full bidi, grapheme
 // rules); the comparison shows what the reader's own breaker costs against
-// the toolkit's general one.
+// the toolkit's general one. After the usual table the program prints, per
+// document, both real times (the median when repeated) and their ratio.
+// The console table is always text; --benchmark_out=FILE
+// --benchmark_out_format=json writes the machine-readable form beside it.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTextLayout>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "app/almanac_setup.h"
 #include "app/app_state.h"
 #include "common/sample_document.h"
 #include "platform/alloc.h"
 #include "qt/qt_surface.h"
 #include "store/display_text.h"
 #include "store/document.h"
+#include "store/lesson_store.h"
 #include "view/layout.h"
 #include "view/text_view.h"
 
@@ -30,6 +42,7 @@ namespace {
 
 constexpr int kWidth = 240;
 constexpr int kHeight = 294;
+constexpr int32_t kLargestLesson = 119;  // Psalm 119
 
 tav::FontSpec BenchFont() {
     tav::FontSpec font{};
@@ -42,22 +55,59 @@ tav::FontSpec BenchFont() {
     return font;
 }
 
-uint8_t* LongDocument(size_t* size) {
+// The bytes of a document up to its end marker.
+size_t DocumentSize(const uint8_t* document) {
+    tav::DocumentRecord record{};
+    const uint8_t* at = document;
+    while (tav::ReadRecord(at, &record))
+        at = record.next;
+    return static_cast<size_t>(at - document);
+}
+
+// A document as LoadLesson hands it over (end marker and padding, owned by
+// the caller, released with tav::Free), or nullptr.
+using DocumentSource = uint8_t* (*)();
+
+uint8_t* SampleLong() {
     const std::vector<uint8_t> doc = tav::tools::SampleDocument(tav::tools::kSampleLong);
-    auto* bytes = static_cast<uint8_t*>(tav::Alloc(doc.size() + 3));
+    auto* bytes = static_cast<uint8_t*>(tav::Alloc(doc.size() + tav::kDocumentPadding));
+    if (bytes == nullptr)
+        return nullptr;
     std::memcpy(bytes, doc.data(), doc.size());
-    std::memset(bytes + doc.size(), 0, 3);
-    *size = doc.size();
+    std::memset(bytes + doc.size(), 0, tav::kDocumentPadding);
     return bytes;
 }
 
-void BM_LayoutDocument(benchmark::State& state) {
+uint8_t* LargestLesson() {
+    return tav::LoadLesson(kLargestLesson, nullptr);
+}
+
+struct Document {
+    const char* name;
+    DocumentSource source;
+};
+
+const Document kDocuments[] = {
+    {"sample_long", &SampleLong},
+    {"psalm119", &LargestLesson},
+};
+
+void BM_LayoutDocument(benchmark::State& state, DocumentSource source) {
     tav::gApp.font = BenchFont();
     tav::QtSurface surface(kWidth, kHeight);
     const tav::SurfaceRect rect{0, 0, kWidth, kHeight};
     tav::TextView* view = tav::CreateTextView(&surface, &rect, tav::gApp.font, 100);
-    size_t size = 0;
-    if (tav::LayoutDocument(view, LongDocument(&size), true) != 0) {
+    uint8_t* document = source();
+    if (view == nullptr || document == nullptr) {
+        tav::Free(document);
+        tav::DestroyTextView(view);
+        state.SkipWithError("no view or no document");
+        return;
+    }
+    const size_t size = DocumentSize(document);
+    if (tav::LayoutDocument(view, document, true) != 0) {
+        tav::Free(document);  // a refused document stays ours
+        tav::DestroyTextView(view);
         state.SkipWithError("layout failed");
         return;
     }
@@ -70,7 +120,6 @@ void BM_LayoutDocument(benchmark::State& state) {
     tav::DestroyTextView(view);
     tav::ReleaseConversionBuffer(&tav::gConversion);
 }
-BENCHMARK(BM_LayoutDocument)->Unit(benchmark::kMillisecond);
 
 struct Paragraph {
     QString text;  // in reading order
@@ -79,8 +128,28 @@ struct Paragraph {
     bool rightToLeft;
 };
 
-// The text records of the document as QTextLayout takes them: reading order,
-// the record's style font, the width the view leaves it.
+char16_t Mirrored(char16_t c) {
+    switch (c) {
+        case u'(':
+            return u')';
+        case u')':
+            return u'(';
+        case u'[':
+            return u']';
+        case u']':
+            return u'[';
+        case u'{':
+            return u'}';
+        case u'}':
+            return u'{';
+        default:
+            return c;
+    }
+}
+
+// The text records of the document as QTextLayout takes them: reading order
+// (a Hebrew run is stored in display order, so reversed with its brackets
+// mirrored back), the record's style font, the width the view leaves it.
 std::vector<Paragraph> Paragraphs(const uint8_t* document, const tav::FontSpec& spec) {
     std::vector<Paragraph> out;
     tav::DocumentRecord record{};
@@ -90,9 +159,15 @@ std::vector<Paragraph> Paragraphs(const uint8_t* document, const tav::FontSpec& 
         const bool hebrew = tav::IsHebrewRun(record.attribute);
         QString text;
         for (uint32_t i = 0; i < record.textLength; ++i) {
-            const uint8_t b = hebrew ? record.text[record.textLength - 1 - i] : record.text[i];
-            const bool letter = hebrew && b >= tav::kFirstLetter && b <= tav::kLastLetter;
-            text.append(QChar(letter ? spec.asciiBase + (b - tav::kFirstLetter) : b));
+            if (!hebrew) {
+                text.append(QChar(record.text[i]));
+                continue;
+            }
+            const uint8_t b = record.text[record.textLength - 1 - i];
+            if (b >= tav::kFirstLetter && b <= tav::kLastLetter)
+                text.append(QChar(spec.asciiBase + (b - tav::kFirstLetter)));
+            else
+                text.append(QChar(Mirrored(b == tav::kBraceInHebrew ? u'{' : char16_t{b})));
         }
         tav::LogicalFont logical{};
         std::memcpy(logical.faceName, spec.faceName, sizeof(logical.faceName));
@@ -106,10 +181,14 @@ std::vector<Paragraph> Paragraphs(const uint8_t* document, const tav::FontSpec& 
     return out;
 }
 
-void BM_QTextLayout(benchmark::State& state) {
+void BM_QTextLayout(benchmark::State& state, DocumentSource source) {
     const tav::FontSpec spec = BenchFont();
-    size_t size = 0;
-    uint8_t* document = LongDocument(&size);
+    uint8_t* document = source();
+    if (document == nullptr) {
+        state.SkipWithError("no document");
+        return;
+    }
+    const size_t size = DocumentSize(document);
     const std::vector<Paragraph> paragraphs = Paragraphs(document, spec);
     tav::Free(document);
     int lines = 0;
@@ -133,7 +212,50 @@ void BM_QTextLayout(benchmark::State& state) {
     state.counters["lines"] = lines;
     state.counters["bytes"] = static_cast<double>(size);
 }
-BENCHMARK(BM_QTextLayout)->Unit(benchmark::kMillisecond);
+
+// The console table as usual, and each case's real time per iteration kept
+// (the median of repetitions when there are any) for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && medians_.count(name) == 0))
+                times_[name] = {run.GetAdjustedRealTime(),
+                                benchmark::GetTimeUnitString(run.time_unit)};
+            if (median)
+                medians_[name] = true;
+        }
+    }
+
+    void PrintRatios() const {
+        bool header = false;
+        for (const Document& doc : kDocuments) {
+            const auto own = times_.find(std::string("BM_LayoutDocument/") + doc.name);
+            const auto qt = times_.find(std::string("BM_QTextLayout/") + doc.name);
+            if (own == times_.end() || qt == times_.end() || own->second.first <= 0)
+                continue;
+            if (!header) {
+                std::printf("\n%-12s %16s %16s %18s\n", "document", "LayoutDocument", "QTextLayout",
+                            "QTextLayout/ours");
+                header = true;
+            }
+            std::printf("%-12s %13.3f %-2s %13.3f %-2s %18.2f\n", doc.name, own->second.first,
+                        own->second.second, qt->second.first, qt->second.second,
+                        qt->second.first / own->second.first);
+        }
+    }
+
+  private:
+    std::map<std::string, std::pair<double, const char*>> times_;
+    std::map<std::string, bool> medians_;
+};
 
 }  // namespace
 
@@ -141,8 +263,28 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    std::string message;
+    if (tav::InstallAlmanac(nullptr, tav::EmbeddedAlmanac(), &message) != 0) {
+        std::fprintf(stderr, "layout_bench: %s\n", message.c_str());
+        return 1;
+    }
+    for (const Document& doc : kDocuments) {
+        benchmark::RegisterBenchmark((std::string("BM_LayoutDocument/") + doc.name).c_str(),
+                                     BM_LayoutDocument, doc.source)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_QTextLayout/") + doc.name).c_str(),
+                                     BM_QTextLayout, doc.source)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    // Colour only on a terminal, as the library's own console reporter does.
+    RatioReporter reporter(isatty(fileno(stdout)) != 0 ? benchmark::ConsoleReporter::OO_Color
+                                                       : benchmark::ConsoleReporter::OO_None);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
     benchmark::Shutdown();
+    tav::ReleaseAlmanac();
     return 0;
 }
