@@ -24,23 +24,6 @@ constexpr int kExitUsage = 2;
 
 const char kRangeText[] = "tavrelon: --print takes one lesson number from 1 to 163\n";
 
-const char* LoadProblem(int32_t code) {
-    switch (code) {
-        case kLoadNoResource:
-            return "it is not in the almanac";
-        case kLoadUnloadable:
-            return "it is empty or there is not enough memory";
-        case kLoadBadBlock:
-            return "its resource header is damaged";
-        case kLoadEmpty:
-            return "it holds an empty document";
-        case kLoadBufferError:
-            return "its compressed data is damaged";
-        default:
-            return "unknown error";
-    }
-}
-
 // Reads a lesson number; false for anything but 1..3 digits.
 bool ParseLesson(const char* s, int32_t* lesson) {
     const size_t length = std::strlen(s);
@@ -144,7 +127,7 @@ int PrintLessonCommand(int argc, char** args) {
     if (result != 0) {
         if (loadError != 0)
             std::fprintf(stderr, "tavrelon: lesson %d cannot be loaded: %s (code %d)\n", lesson,
-                         LoadProblem(loadError), loadError);
+                         LoadErrorText(loadError), loadError);
         else
             std::fprintf(stderr, "tavrelon: lesson %d cannot be rendered as text\n", lesson);
         return kExitFailed;

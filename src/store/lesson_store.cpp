@@ -121,4 +121,22 @@ uint8_t* LoadLesson(int32_t lesson, int32_t* error) {
     return UnCompress(data.bytes + kResourceHeaderSize, available, uncompressed, error);
 }
 
+const char* LoadErrorText(int32_t code) {
+    switch (code) {
+        case kLoadNoResource:
+            return "no such resource";
+        case kLoadUnloadable:
+            return "the resource is empty or cannot be loaded";
+        case kLoadBadBlock:
+            return "the resource header is damaged (block length below 5, compressed size 0, or "
+                   "shorter than its 10-byte header)";
+        case kLoadEmpty:
+            return "the resource holds an empty document (uncompressed size 0)";
+        case kLoadBufferError:
+            return "the compressed data is damaged or cut short";
+        default:
+            return "unknown error";
+    }
+}
+
 }  // namespace tav

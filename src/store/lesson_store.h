@@ -40,6 +40,9 @@ constexpr int32_t kLastLesson = 163;
 // it. A lesson below 1 returns nullptr and leaves *error untouched.
 uint8_t* LoadLesson(int32_t lesson, int32_t* error);
 
+// A sentence for a kLoad* code, for messages of the tools and display-less modes.
+const char* LoadErrorText(int32_t code);
+
 // Decodes `c` bytes of PalmDOC data at `in` into a new buffer of
 // u + kDocumentPadding bytes (the u bytes, then zeros from index u on). Owned by the caller,
 // released with Free. Fails with kLoadEmpty (u == 0), kLoadUnloadable (no memory) or

@@ -199,24 +199,6 @@ std::string ReadingOrderTitle(const uint8_t* document) {
 
 }  // namespace
 
-const char* LoadErrorText(int32_t code) {
-    switch (code) {
-        case kLoadNoResource:
-            return "no such resource";
-        case kLoadUnloadable:
-            return "the resource is empty or cannot be loaded";
-        case kLoadBadBlock:
-            return "the resource header is damaged (block length below 5, compressed size 0, or "
-                   "shorter than its 10-byte header)";
-        case kLoadEmpty:
-            return "the resource holds an empty document (uncompressed size 0)";
-        case kLoadBufferError:
-            return "the compressed data is damaged or cut short";
-        default:
-            return "unknown error";
-    }
-}
-
 int BuildCommand(const std::string& sourceDir, const std::string& packPath) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;

@@ -23,7 +23,4 @@ int ListCommand(const std::string& packPath);
 // The decompressed bytes of resource `id` on stdout.
 int DumpCommand(const std::string& packPath, const std::string& id);
 
-// A sentence for a LoadLesson error code.
-const char* LoadErrorText(int32_t code);
-
 }  // namespace tav::tools

@@ -110,7 +110,7 @@ int Unpack(const std::string& in, const std::string& out) {
     tav::Owned<uint8_t> document(tav::LoadLesson(1, &code));
     tav::gPlatform.resources = nullptr;
     if (document == nullptr) {
-        return Fail("unpack: " + in + ": " + tav::tools::LoadErrorText(code) + " (code " +
+        return Fail("unpack: " + in + ": " + tav::LoadErrorText(code) + " (code " +
                     std::to_string(code) + ")");
     }
     const size_t size = tav::ReadBigEndian16(blob.data() + 8);
