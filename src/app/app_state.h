@@ -48,6 +48,12 @@ struct AppState {
     // fields hold zeros and defaults, and SaveSettings must not write them
     // over the stored values.
     bool settingsLoaded;
+    // Set once SaveSettings has written them: a later call (a window
+    // destroyed after AllocOrAbort gave up) writes nothing again.
+    bool settingsSaved;
+    // Set when SaveSettings has asked the message loop to end: from then on
+    // the program only finishes.
+    bool quitRequested;
 
     // The main window and what it holds (set while the window exists).
     TextView* mainView;         // owned by the main window: created with it, destroyed on exit

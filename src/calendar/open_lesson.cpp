@@ -27,7 +27,17 @@ int32_t OpenLesson(WindowHandle window, uint16_t lesson) {
     } else {
         LayoutDocument(view, document, true);
         if (view->document != document) {
-            Free(document);  // a document the layout refused stays with its giver
+            // The layout refused it (malformed, or no memory): the lesson
+            // cannot be shown, which counts as not loaded. The view lays its
+            // own document (if it still has one) out again, so that it pages
+            // as before.
+            Free(document);
+            gApp.lesson = previousLesson;
+            gApp.appFlags = previousFlags;
+            if (view->document != nullptr) {
+                LayoutDocument(view, view->document, false);
+            }
+            return 1;
         }
         view->topRow = 0;
     }

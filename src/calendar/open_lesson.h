@@ -10,8 +10,8 @@ namespace tav {
 // Makes lesson `lesson` current (0: today's lesson, even over a choice made
 // by hand, clearing FlagManualLesson; 1..163: that lesson, marked as chosen
 // by hand), loads it and shows it in the MainView from its top. Returns 0,
-// or 1 when the lesson cannot be loaded: then Lesson and AppFlags are as they
-// were and the view keeps showing what it showed.
+// or 1 when the lesson cannot be loaded or laid out: then Lesson and
+// AppFlags are as they were and the view keeps showing what it showed.
 int32_t OpenLesson(WindowHandle window, uint16_t lesson);
 
 // Opens the lesson `step` (+1 or -1) away from the current one, 163 wrapping

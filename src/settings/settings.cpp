@@ -211,6 +211,11 @@ void LoadSettings() {
     // BookmarkList is restored from "Bookmarks" (LoadBookmarks) once the
     // bookmarks subsystem exists.
 
+    // Memory that ran out while reading (AllocOrAbort) has already ended the
+    // program: values that could not be read must not be saved as if they
+    // had been.
+    if (gApp.quitRequested)
+        return;
     gApp.settingsLoaded = true;
     // "Program Path" creates the key at every start.
     if (gPlatform.registry != nullptr)
@@ -220,7 +225,10 @@ void LoadSettings() {
 void SaveSettings() {
     // The marker bitmaps loaded by LoadSettings are deleted here once they exist.
 
-    if (gApp.settingsLoaded) {
+    // Written once: after AllocOrAbort gave up, the window's destruction
+    // comes here again and finds the values already stored.
+    const bool write = gApp.settingsLoaded && !gApp.settingsSaved;
+    if (write) {
         if (gApp.searchPattern[0] != 0) {
             // The pattern field always ends with its 0 byte, even if damaged.
             gApp.searchPattern[kSearchPatternSize - 1] = 0;
@@ -247,10 +255,15 @@ void SaveSettings() {
     // Here the BookmarkList is saved to "Bookmarks" and released
     // (SaveBookmarks, FreeBookmarks) once the bookmark list exists.
 
-    if (gApp.settingsLoaded && gPlatform.registry != nullptr)
-        gPlatform.registry->Flush();
+    if (write) {
+        gApp.settingsSaved = true;
+        if (gPlatform.registry != nullptr)
+            gPlatform.registry->Flush();
+    }
 
-    // Last, the quit request that ends the message loop.
+    // Last, the quit request that ends the message loop (or, before the
+    // window exists, start-up).
+    gApp.quitRequested = true;
     if (gPlatform.window != nullptr)
         gPlatform.window->PostQuitMessage(0);
 }

@@ -189,13 +189,19 @@ intptr_t HandleMainViewKey(WindowHandle window, uint32_t virtualKey) {
             }
             return 0;
         case kVkLeft:
-            StepLesson(window, -1);
+            // Without a view (its creation failed, or the program is ending)
+            // keys do nothing, lesson steps included.
+            if (view != nullptr) {
+                StepLesson(window, -1);
+            }
             return 0;
         case kVkUp:
             ScrollMainView(window, -1);
             return 0;
         case kVkRight:
-            StepLesson(window, +1);
+            if (view != nullptr) {
+                StepLesson(window, +1);
+            }
             return 0;
         case kVkDown:
             ScrollMainView(window, 1);

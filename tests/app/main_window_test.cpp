@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/alloc_or_abort.h"
 #include "app/main_window.h"
 #include "app/menu.h"
 #include "app/startup.h"
@@ -159,6 +160,27 @@ TEST_F(MainWindowTest, EveryWayOutSavesTheSettingsAndEndsTheLoop) {
         EXPECT_EQ(StoredDword(u"Flags"), kDefaultAppFlags);
         EXPECT_EQ(StoredDword(u"FontAsciiBase"), 1488u);
     }
+}
+
+TEST_F(MainWindowTest, AfterAllocOrAbortTheWindowsEndSavesNothingAgain) {
+    AddLesson(kTodaysLesson, 80);
+    Start(u"");
+    AllocFailAlways();
+    EXPECT_EQ(AllocOrAbort(16), nullptr);
+    AllocFailAfter(-1);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].text, kOutOfMemoryText);
+    EXPECT_EQ(gApp.mainView, nullptr) << "from here on handlers find no view";
+    EXPECT_EQ(StoredDword(u"Lesson"), kTodaysLesson);
+    const int flushes = registry.flushes;
+
+    // Nothing runs any more; the window's end stores nothing twice.
+    EXPECT_EQ(MainWindowProc(kMainWindow, kWmKeyDown, kVkRight, 0), 0);
+    gApp.lesson = 7;
+    MainWindowProc(kMainWindow, kWmQuitReader, 0, 0);
+    EXPECT_EQ(registry.flushes, flushes);
+    EXPECT_EQ(StoredDword(u"Lesson"), kTodaysLesson);
+    EXPECT_EQ(host.quits, (std::vector<int32_t>{0, 0}));
 }
 
 TEST_F(MainWindowTest, WindowPositionChangesAloneDoNotClose) {

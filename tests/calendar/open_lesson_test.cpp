@@ -61,6 +61,32 @@ TEST_F(OpenLessonTest, AFailedLoadPutsLessonAndFlagsBack) {
     EXPECT_TRUE(surface.calls.empty());
 }
 
+TEST_F(OpenLessonTest, ALessonTheLayoutRefusesCountsAsNotLoaded) {
+    AddLesson(10, 50);
+    // Lesson 11 decodes but its first paragraph has no text.
+    const uint8_t malformed[] = {0x01, 0x00, 0x00, 0x01, 0x00, 'x', 0x00};
+    ASSERT_EQ(tools::MakeResourceBlob(malformed, sizeof malformed, &resources.blobs[1011]),
+              tools::kBlobOk);
+    gApp.appFlags = kDefaultAppFlags & ~FlagManualLesson;
+    ShowLesson(10, 20);
+    const uint16_t rows = gApp.mainView->rowCount;
+    const uint16_t last = gApp.mainView->lastTopRow;
+    EXPECT_EQ(StepLesson(kMainWindow, +1), 1);
+    EXPECT_EQ(gApp.lesson, 10);
+    EXPECT_EQ(gApp.appFlags & FlagManualLesson, 0u);
+    EXPECT_EQ(TopLineText(), "L10 r20");
+    EXPECT_EQ(gApp.mainView->rowCount, rows) << "the old lesson still pages";
+    EXPECT_EQ(gApp.mainView->lastTopRow, last);
+}
+
+TEST_F(OpenLessonTest, WithoutAViewTheLessonStillChanges) {
+    // The view could not be created; the choice is still remembered.
+    AddLesson(5, 10);
+    gApp.lesson = 4;
+    EXPECT_EQ(OpenLesson(kMainWindow, 5), 0);
+    EXPECT_EQ(gApp.lesson, 5);
+}
+
 TEST_F(OpenLessonTest, TodayOpensTodaysLessonOverAManualChoice) {
     AddLesson(12, 50);
     AddLesson(kTodaysLesson, 50);

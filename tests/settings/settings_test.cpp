@@ -286,10 +286,12 @@ TEST_F(SettingsTest, NothingIsSavedBeforeTheSettingsAreLoaded) {
     EXPECT_EQ(shell.boxes[0].flags, kMbOk | kMbIconHand);
     EXPECT_NE(File().find("\"FontName\"=\"David\""), std::string::npos);
     EXPECT_NE(File().find("\"Flags\"=dword:00000004"), std::string::npos);
-    // The rest was still read.
-    EXPECT_EQ(gApp.lesson, 12);
-    EXPECT_EQ(gApp.appFlags, FlagManualLesson);
-    EXPECT_TRUE(gApp.settingsLoaded);
+    // The program is ending: what was read half is never saved.
+    EXPECT_TRUE(gApp.quitRequested);
+    EXPECT_FALSE(gApp.settingsLoaded);
+    const std::string afterLoading = File();
+    SaveSettings();
+    EXPECT_EQ(File(), afterLoading);
 }
 
 TEST_F(SettingsTest, ReadersAndWritersOfBytes) {

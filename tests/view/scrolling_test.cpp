@@ -224,7 +224,15 @@ TEST_F(ScrollingTest, TheStylusMessageCarriesXAndYInItsHalves) {
 }
 
 TEST_F(ScrollingTest, WithoutAViewHandlersDoNothing) {
-    EXPECT_EQ(HandleMainViewKey(kMainWindow, kVkNext), 0);
+    AddLesson(1, 10);
+    AddLesson(2, 10);
+    AddLesson(163, 10);
+    gApp.lesson = 1;
+    const uint32_t flags = gApp.appFlags;
+    for (uint32_t key : {kVkLeft, kVkRight, kVkNext, kVkEnd})
+        EXPECT_EQ(HandleMainViewKey(kMainWindow, key), 0);
+    EXPECT_EQ(gApp.lesson, 1) << "no lesson steps without a view";
+    EXPECT_EQ(gApp.appFlags, flags);
     EXPECT_EQ(HandleMainViewScroll(kMainWindow, kWmVScroll, MakeWord(kSbLineDown, 0), 0), 1);
     HandleMainViewTap(kMainWindow, 0);
     PaintMainView();
