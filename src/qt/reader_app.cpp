@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QScreen>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,31 +43,48 @@ bool HasDisplay() {
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+enum class Claim { kClaimed, kHandedOver, kNoAnswer };
+
+// Makes this process the running copy for the settings folder, or hands
+// over to the one that is. The lock closes the gap between finding nobody
+// and listening, so two launches at the same moment never both run (and
+// both write the settings at exit); it is held for the life of the process.
+Claim BecomeTheRunningCopy(const QString& socketName, const std::filesystem::path& settingsFolder,
+                           QLockFile* lock) {
+    std::error_code ignored;
+    std::filesystem::create_directories(settingsFolder, ignored);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandOverTimeoutMs);
+    while (true) {
+        switch (ContactRunningCopy(socketName, kRequestLaunch, kHandOverTimeoutMs, nullptr)) {
+            case ContactResult::kAnswered:
+                return Claim::kHandedOver;
+            case ContactResult::kNoAnswer:
+                return Claim::kNoAnswer;
+            case ContactResult::kNoRunningCopy:
+                break;
+        }
+        // Nobody listens: take the lock, or wait for whoever holds it (a
+        // copy that is starting) to listen.
+        if (lock->tryLock(100)) {
+            // Someone may have finished starting just before the lock came free.
+            QByteArray answer;
+            if (ContactRunningCopy(socketName, kRequestLaunch, kHandOverTimeoutMs, &answer) ==
+                ContactResult::kAnswered) {
+                lock->unlock();
+                return Claim::kHandedOver;
+            }
+            return Claim::kClaimed;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return Claim::kNoAnswer;
+        }
+    }
+}
+
 int PrintInstead(const char* why) {
     std::fprintf(stderr, "tavrelon: %s; printing today's lesson instead\n", why);
     return PrintLessonCommand(0, nullptr);
-}
-
-// What the running copy does when another launch asks for it, deciding from
-// its own active window as the handheld did from the foreground window.
-QByteArray AnswerLaunch(ReaderWindow* window) {
-    if (window->destroyed()) {
-        return "ending";
-    }
-    QWidget* active = QApplication::activeWindow();
-    if (active == window) {
-        window->Send(kWmCommand, kCmdToday, 0);
-        return "today";
-    }
-    if (active != nullptr) {
-        return "busy";  // one of its dialogs is in front: leave it be
-    }
-    if (window->isMinimized()) {
-        window->showNormal();
-    }
-    window->raise();
-    window->activateWindow();
-    return "raised";
 }
 
 }  // namespace
@@ -109,15 +128,39 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
     // A copy that already runs on these settings takes over; this process
     // then ends at once without touching them.
     const QString socketName = SocketName(registryPath);
-    QByteArray answer;
-    switch (ContactRunningCopy(socketName, kRequestLaunch, kHandOverTimeoutMs, &answer)) {
-        case ContactResult::kAnswered:
+    const std::filesystem::path settingsFolder = std::filesystem::path(registryPath).parent_path();
+    QLockFile startLock(QString::fromStdString((settingsFolder / "reader.lock").string()));
+    switch (BecomeTheRunningCopy(socketName, settingsFolder, &startLock)) {
+        case Claim::kHandedOver:
             return 0;
-        case ContactResult::kNoAnswer:
+        case Claim::kNoAnswer:
             std::fputs("tavrelon: another copy is running but does not answer\n", stderr);
             return 1;
-        case ContactResult::kNoRunningCopy:
+        case Claim::kClaimed:
             break;
+    }
+    ReaderWindow* windowPointer = nullptr;
+    bool quitOnceShown = false;  // a --quit that came while the reader was starting
+    InstanceServer server(
+        [&windowPointer, &quitOnceShown](const QByteArray& request) -> QByteArray {
+            if (windowPointer == nullptr) {
+                quitOnceShown = quitOnceShown || request == kRequestQuit;
+                return "starting";
+            }
+            if (request == kRequestLaunch) {
+                return windowPointer->AnswerLaunch();
+            }
+            if (request == kRequestQuit) {
+                windowPointer->RequestQuit();
+                return "bye";
+            }
+            return "unknown";
+        });
+    QString listenError;
+    if (!server.Listen(socketName, &listenError)) {
+        // The reader works without it; only a second launch would not find it.
+        std::fprintf(stderr, "tavrelon: cannot listen for other launches: %s\n",
+                     qPrintable(listenError));
     }
 
     // Until the reader picks a font, lessons are set in the Culmus David
@@ -129,28 +172,18 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
     QtShell shell;
     gPlatform.shell = &shell;
     LoadSession();
+    if (gApp.quitRequested) {
+        // Memory ran out while the settings were read: the message has been
+        // shown, and the reader ends before it has a window.
+        return 0;
+    }
 
     ReaderWindow window;
     gPlatform.window = &window;
-    InstanceServer server([&window](const QByteArray& request) -> QByteArray {
-        if (request == kRequestLaunch) {
-            return AnswerLaunch(&window);
-        }
-        if (request == kRequestQuit) {
-            window.Send(kWmQuitReader, 0, 0);
-            return "bye";
-        }
-        return "unknown";
-    });
-    QString listenError;
-    if (!server.Listen(socketName, &listenError)) {
-        // The reader works without it; only a second launch would not find it.
-        std::fprintf(stderr, "tavrelon: cannot listen for other launches: %s\n",
-                     qPrintable(listenError));
-    }
-    UnixSignalWatcher signalWatcher([&window](int) { window.Send(kWmQuitReader, 0, 0); });
+    windowPointer = &window;
+    UnixSignalWatcher signalWatcher([&window](int) { window.RequestQuit(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.Send(kWmQuitReader, 0, 0); });
+                     [&window](QSessionManager&) { window.RequestQuit(); });
 
     // The handheld filled its screen; on a desktop the window takes a
     // comfortable reading column of the screen.
@@ -166,8 +199,14 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
         window.show();
     }
     window.Create();
+    if (quitOnceShown) {
+        window.RequestQuit();
+    }
 
-    const int status = QApplication::exec();
+    // A quit asked for before the loop runs (during the "Resource not
+    // found" message, say, whose own loop took the request) ends the reader
+    // here instead of leaving it running without a window.
+    const int status = window.quitRequested() ? window.exitCode() : QApplication::exec();
     // A quit that did not come through the window (the session ending)
     // still leaves through its destruction, which saves the settings once.
     window.DestroyWindow(window.handle());

@@ -1,8 +1,9 @@
 #include "qt/reader_window.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -73,13 +74,23 @@ ViewWidget::ViewWidget(ReaderWindow* owner)
 }
 
 void ViewWidget::paintEvent(QPaintEvent*) {
-    owner_->Send(kWmPaint, 0, 0);
+    // A window moved to a screen of another scale gets a back buffer of
+    // that scale, so text stays crisp.
+    if (surface_->Image().devicePixelRatio() != devicePixelRatioF()) {
+        surface_->Resize(width(), height(), devicePixelRatioF());
+        programPaint_ = true;
+    }
+    if (programPaint_) {
+        programPaint_ = false;
+        owner_->Send(kWmPaint, 0, 0);
+    }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), surface_->Image());
 }
 
 void ViewWidget::resizeEvent(QResizeEvent*) {
     surface_->Resize(width(), height(), devicePixelRatioF());
+    programPaint_ = true;
     owner_->Send(kWmSize, 0,
                  static_cast<intptr_t>(
                      MakeWord(static_cast<uint32_t>(width()), static_cast<uint32_t>(height()))));
@@ -218,6 +229,7 @@ void ReaderWindow::Create() {
     }
     created_ = true;
     view_->surface().Resize(view_->width(), view_->height(), view_->devicePixelRatioF());
+    view_->RequestProgramPaint();
     Send(kWmCreate, 0, 0);
     Send(kWmSize, 0,
          static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(view_->width()),
@@ -229,6 +241,7 @@ intptr_t ReaderWindow::Send(uint32_t message, uintptr_t wParam, intptr_t lParam)
         return 0;
     }
     const intptr_t result = MainWindowProc(handle(), message, wParam, lParam);
+    // Show whatever the program painted into the back buffer.
     if (message != kWmPaint && !destroyed_) {
         view_->update();
     }
@@ -316,14 +329,50 @@ void ReaderWindow::DestroyWindow(WindowHandle) {
     if (destroyed_) {
         return;
     }
-    MainWindowProc(handle(), kWmDestroy, 0, 0);
+    // Marked first: a close or a signal that arrives while the settings are
+    // being saved (inside a message box, say) must not destroy it again.
     destroyed_ = true;
+    MainWindowProc(handle(), kWmDestroy, 0, 0);
     hide();
 }
 
 void ReaderWindow::PostQuitMessage(int32_t exitCode) {
+    quitRequested_ = true;
+    exitCode_ = exitCode;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); },
+        Qt::QueuedConnection);
+}
+
+void ReaderWindow::RequestQuit() {
+    if (destroyed_ || !created_) {
+        if (!quitRequested_) {
+            PostQuitMessage(0);
+        }
+        QCoreApplication::exit(exitCode_);
+        return;
+    }
+    Send(kWmQuitReader, 0, 0);
+}
+
+QByteArray ReaderWindow::AnswerLaunch() {
+    if (destroyed_ || quitRequested_) {
+        return "ending";
+    }
+    QWidget* active = QApplication::activeWindow();
+    if (active == this) {
+        Send(kWmCommand, kCmdToday, 0);
+        return "today";
+    }
+    if (active != nullptr) {
+        return "busy";  // one of its dialogs is in front: leave it be
+    }
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+    return "raised";
 }
 
 intptr_t ReaderWindow::DefWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) {

@@ -30,6 +30,11 @@ class ViewWidget : public QWidget {
     explicit ViewWidget(ReaderWindow* owner);
     QtSurface& surface() { return *surface_; }
 
+    // Makes the next paint event ask the program to paint first (after a
+    // new size, or once the window is created); other paint events only
+    // show what the program painted last.
+    void RequestProgramPaint() { programPaint_ = true; }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -42,6 +47,7 @@ class ViewWidget : public QWidget {
     ReaderWindow* owner_;
     std::unique_ptr<QtSurface> surface_;
     int wheelRemainder_ = 0;
+    bool programPaint_ = true;
 };
 
 // The Qt virtual key of `key`, or 0 for keys the program does not know.
@@ -66,6 +72,21 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
     bool destroyed() const { return destroyed_; }
+    // Whether the program asked its message loop to end, and with what code.
+    // A request made before the loop runs (or inside a nested loop, such as
+    // a message box's) is kept here so the loop is never entered afterwards.
+    bool quitRequested() const { return quitRequested_; }
+    int32_t exitCode() const { return exitCode_; }
+
+    // Ends the reader the orderly way (as message 0x3FF does); once the
+    // window is gone, only ends the loop.
+    void RequestQuit();
+
+    // What a second launch gets from this window: "today" after running the
+    // Today command when the main window is the active one, "busy" when one
+    // of its dialogs is, "raised" after bringing the window to the front
+    // otherwise, "ending" when the window is gone.
+    QByteArray AnswerLaunch();
 
     // WindowHost
     Surface* GetDC(WindowHandle window) override;
@@ -97,6 +118,8 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     int32_t scrollPosition_ = 0;
     bool created_ = false;
     bool destroyed_ = false;
+    bool quitRequested_ = false;
+    int32_t exitCode_ = 0;
 };
 
 }  // namespace tav::qt

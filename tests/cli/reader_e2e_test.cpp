@@ -31,23 +31,38 @@ class ReaderEndToEnd : public ::testing::Test {
 
     std::filesystem::path Registry() const { return dir / "config" / "tavrelon" / "registry.reg"; }
 
-    // Starts the reader in the background; its exit status lands in a file.
-    void StartReader() {
+    // Starts a reader in the background; its exit status lands in the file
+    // `name`.status, its output in `name`.out and `name`.err.
+    void Launch(const std::string& name) {
         std::filesystem::create_directories(dir / "run");
         std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
         const std::string line = "(" + Env() + Quote(kTavrelon) + " >" +
-                                 Quote((dir / "reader.out").string()) + " 2>" +
-                                 Quote((dir / "reader.err").string()) + "; echo $? >" +
-                                 Quote((dir / "reader.status").string()) + ") &";
+                                 Quote((dir / (name + ".out")).string()) + " 2>" +
+                                 Quote((dir / (name + ".err")).string()) + "; echo $? >" +
+                                 Quote((dir / (name + ".status")).string()) + ") &";
         ASSERT_EQ(std::system(line.c_str()), 0);
+    }
+
+    void StartReader() {
+        Launch("reader");
         // Running once it has written its settings key and listens.
         for (int i = 0; i < 200 && !ReaderListens(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(ReaderListens()) << ReadWhole(dir / "reader.err");
     }
 
+    // Stores settings as a reader would have left them.
+    void StoreSettings(const std::string& values) {
+        std::filesystem::create_directories(dir / "config" / "tavrelon");
+        WriteWhole(Registry(),
+                   "Windows Registry Editor Version 5.00\r\n\r\n"
+                   "[HKEY_CURRENT_USER\\Software\\Kestrovan\\Tavrelon]\r\n" +
+                       values);
+    }
+
+    // Listening, and done reading its settings (which leaves its path there).
     bool ReaderListens() const {
-        if (!std::filesystem::exists(Registry()))
+        if (ReadWhole(Registry()).find("\"Program Path\"") == std::string::npos)
             return false;
         for (const auto& entry : std::filesystem::directory_iterator(dir / "run"))
             if (entry.path().filename().string().rfind("tavrelon-", 0) == 0)
@@ -55,10 +70,11 @@ class ReaderEndToEnd : public ::testing::Test {
         return false;
     }
 
-    // Waits for the background reader to end and returns its exit status.
-    int ReaderStatus() const {
-        for (int i = 0; i < 200; ++i) {
-            const std::string status = ReadWhole(dir / "reader.status");
+    // Waits for the background reader `name` to end and returns its exit
+    // status, or -1 when it is still running after `seconds`.
+    int ReaderStatus(const std::string& name = "reader", int seconds = 10) const {
+        for (int i = 0; i < seconds * 20; ++i) {
+            const std::string status = ReadWhole(dir / (name + ".status"));
             if (!status.empty())
                 return std::stoi(status);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -91,6 +107,53 @@ TEST_F(ReaderEndToEnd, StartsHandsOverAndQuitsWithItsSettingsSaved) {
     for (const char* value : {"\"Lesson\"=dword:00000042", "\"LastPosition\"=dword:00000000",
                               "\"Flags\"=dword:d1140040", "\"FontAsciiBase\"=dword:000005d0"})
         EXPECT_NE(saved.find(value), std::string::npos) << value << " in\n" << saved;
+}
+
+TEST_F(ReaderEndToEnd, ASecondLaunchBringsTheRunningCopyToToday) {
+    // The reader reopens the lesson chosen by hand; a second launch while
+    // its window is in front switches it to today's lesson, as Today does.
+    StoreSettings("\"Lesson\"=dword:0000000c\r\n\"Flags\"=dword:d1140044\r\n");
+    StartReader();
+    const std::string atStart = ReadWhole(Registry());
+    EXPECT_EQ(Run("").status, 0);
+    EXPECT_EQ(ReadWhole(Registry()), atStart);
+    EXPECT_EQ(Run("--quit").status, 0);
+    EXPECT_EQ(ReaderStatus(), 0);
+    const std::string saved = ReadWhole(Registry());
+    EXPECT_NE(saved.find("\"Lesson\"=dword:00000042"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"Flags\"=dword:d1140040"), std::string::npos) << saved;
+}
+
+TEST_F(ReaderEndToEnd, QuitWhileTheFirstMessageIsShownEndsTheReader) {
+    // Lesson 200 does not exist: "Resource not found" is shown while the
+    // window is being created, before the reader's own loop runs.
+    StoreSettings("\"Lesson\"=dword:000000c8\r\n\"Flags\"=dword:d1140044\r\n");
+    StartReader();
+    EXPECT_EQ(Run("--quit").status, 0);
+    EXPECT_EQ(ReaderStatus("reader", 5), 0) << "the reader ended";
+    EXPECT_EQ(Run("--quit").status, 1) << "and nothing is left running";
+}
+
+TEST_F(ReaderEndToEnd, TwoLaunchesAtOnceLeaveOneRunningCopy) {
+    Launch("a");
+    Launch("b");
+    // One of them hands over to the other and ends at once.
+    int ended = -1;
+    for (int i = 0; i < 200 && ended < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!ReadWhole(dir / "a.status").empty())
+            ended = 0;
+        else if (!ReadWhole(dir / "b.status").empty())
+            ended = 1;
+    }
+    ASSERT_GE(ended, 0) << ReadWhole(dir / "a.err") << ReadWhole(dir / "b.err");
+    const std::string survivor = ended == 0 ? "b" : "a";
+    EXPECT_EQ(ReaderStatus(ended == 0 ? "a" : "b", 1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(ReadWhole(dir / (survivor + ".status")).empty()) << "the other one runs";
+    EXPECT_EQ(Run("--quit").status, 0);
+    EXPECT_EQ(ReaderStatus(survivor), 0);
+    EXPECT_EQ(Run("--quit").status, 1) << "there was only one";
 }
 
 TEST_F(ReaderEndToEnd, QuitWithoutARunningCopySaysSo) {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -116,9 +117,23 @@ TEST_F(ReaderWindowTest, TheScrollBarMovesTheView) {
     const int drawn = gApp.mainView->rowsDrawn;
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(gApp.mainView->topRow, 1 + drawn - 1) << "a page is one row less than drawn";
+    EXPECT_EQ(bar->value(), gApp.mainView->topRow);
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(gApp.mainView->topRow, 0);
     EXPECT_EQ(bar->value(), 0);
+    // Bottom moves one row, as the request table has it.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(gApp.mainView->topRow, 1);
+
+    // Dragging the thumb follows it; letting go leaves the view there.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(5);
+    EXPECT_EQ(gApp.mainView->topRow, 5);
+    bar->setSliderPosition(9);
+    EXPECT_EQ(gApp.mainView->topRow, 9);
+    bar->setSliderDown(false);
+    EXPECT_EQ(gApp.mainView->topRow, 9);
+    EXPECT_EQ(bar->value(), 9);
 }
 
 TEST_F(ReaderWindowTest, TheBarCarriesTheGoMenuAndTheSevenButtons) {
@@ -185,6 +200,37 @@ TEST_F(ReaderWindowTest, ReverseIsAMarkTheProgramKeeps) {
     reverse->trigger();
     EXPECT_FALSE(reverse->isChecked());
     EXPECT_EQ(gApp.appFlags & FlagReverse, 0u);
+}
+
+TEST_F(ReaderWindowTest, ASecondLaunchIsAnsweredFromTheActiveWindow) {
+    gApp.appFlags = kDefaultAppFlags;
+    Start();
+    QTest::keyClick(window->view(), Qt::Key_Right);  // a lesson chosen by hand
+    ASSERT_EQ(gApp.lesson, kTodaysLesson + 1);
+
+    // One of its dialogs in front: nothing changes.
+    QDialog dialog(window.get());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(window->AnswerLaunch(), "busy");
+    EXPECT_EQ(gApp.lesson, kTodaysLesson + 1);
+    dialog.hide();
+
+    // Its main window in front: the Today command.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(window->AnswerLaunch(), "today");
+    EXPECT_EQ(gApp.lesson, kTodaysLesson);
+    EXPECT_EQ(gApp.appFlags & FlagManualLesson, 0u);
+
+    // Another program in front (none of the reader's windows active):
+    // raised, lesson unchanged.
+    QTest::keyClick(window->view(), Qt::Key_Right);
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_EQ(window->AnswerLaunch(), "raised");
+    EXPECT_EQ(gApp.lesson, kTodaysLesson + 1);
 }
 
 TEST_F(ReaderWindowTest, ClosingTheWindowSavesTheSettingsOnce) {
