@@ -15,7 +15,8 @@
 # - The reader gets a fresh XDG_CONFIG_HOME and XDG_RUNTIME_DIR (it runs
 #   once per settings folder and writes its settings on exit). The script
 #   polls every millisecond for its socket (XDG_RUNTIME_DIR/tavrelon-*),
-#   which it creates just before showing and painting its window, then runs
+#   which it creates once it is the running copy, just before it reads its
+#   settings and builds, shows and paints its window, then runs
 #   `tavrelon --quit`. The running copy handles that request only from its
 #   event loop, after the first frame (QT_LOGGING_RULES=qt.widgets.painting=true
 #   shows the whole window, the lesson included, drawn and flushed first).
