@@ -11,7 +11,6 @@
 
 namespace tav {
 
-
 // The lesson the reader would open now, for --print without N: today's, or
 // the one chosen by hand as the stored settings say. Reads the registry
 // file but never writes it.

@@ -92,8 +92,8 @@ TEST_F(PrintTest, UsageErrors) {
 // Without N: the lesson the reader would open now, from the clock (fixed
 // with faketime) and the stored settings, which are read and never written.
 TEST_F(PrintTest, WithoutNTheLessonTheReaderWouldOpen) {
-    const std::string env = "XDG_CONFIG_HOME=" + Quote(dir.path().string()) +
-                            " faketime '2000-01-01 12:00:00' ";
+    const std::string env =
+        "XDG_CONFIG_HOME=" + Quote(dir.path().string()) + " faketime '2000-01-01 12:00:00' ";
     // 1 January 2000 is 23 Tevet 5760, whose lesson is 66.
     CommandResult r = RunCommand(env + Quote(kTavrelon) + " --print", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
