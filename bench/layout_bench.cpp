@@ -150,7 +150,7 @@ char16_t Mirrored(char16_t c) {
 // The text records of the document as QTextLayout takes them: reading order
 // (a Hebrew run is stored in display order, so reversed with its brackets
 // mirrored back), the record's style font, the width the view leaves it.
-std::vector<Paragraph> Paragraphs(const uint8_t* document, const tav::FontSpec& spec) {
+std::vector<Paragraph> Paragraphs(const uint8_t* document, const tav::FontSpec& fontSpec) {
     std::vector<Paragraph> out;
     tav::DocumentRecord record{};
     for (const uint8_t* at = document; tav::ReadRecord(at, &record); at = record.next) {
@@ -165,14 +165,14 @@ std::vector<Paragraph> Paragraphs(const uint8_t* document, const tav::FontSpec& 
             }
             const uint8_t b = record.text[record.textLength - 1 - i];
             if (b >= tav::kFirstLetter && b <= tav::kLastLetter)
-                text.append(QChar(spec.asciiBase + (b - tav::kFirstLetter)));
+                text.append(QChar(fontSpec.asciiBase + (b - tav::kFirstLetter)));
             else
                 text.append(QChar(Mirrored(b == tav::kBraceInHebrew ? u'{' : char16_t{b})));
         }
         tav::LogicalFont logical{};
-        std::memcpy(logical.faceName, spec.faceName, sizeof(logical.faceName));
+        std::memcpy(logical.faceName, fontSpec.faceName, sizeof(logical.faceName));
         const uint8_t style = tav::StyleCode(record.attribute);
-        logical.height = tav::StyleFontHeight(style, spec.height);
+        logical.height = tav::StyleFontHeight(style, fontSpec.height);
         logical.weight = tav::IsBold(style) ? tav::kWeightBold : tav::kWeightNormal;
         const QFont font = tav::QtSurface::MakeFont(logical);
         out.push_back(Paragraph{
@@ -182,14 +182,14 @@ std::vector<Paragraph> Paragraphs(const uint8_t* document, const tav::FontSpec& 
 }
 
 void BM_QTextLayout(benchmark::State& state, DocumentSource source) {
-    const tav::FontSpec spec = BenchFont();
+    const tav::FontSpec fontSpec = BenchFont();
     uint8_t* document = source();
     if (document == nullptr) {
         state.SkipWithError("no document");
         return;
     }
     const size_t size = DocumentSize(document);
-    const std::vector<Paragraph> paragraphs = Paragraphs(document, spec);
+    const std::vector<Paragraph> paragraphs = Paragraphs(document, fontSpec);
     tav::Free(document);
     int lines = 0;
     for (auto _ : state) {
