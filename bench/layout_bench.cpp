@@ -128,25 +128,6 @@ struct Paragraph {
     bool rightToLeft;
 };
 
-char16_t Mirrored(char16_t c) {
-    switch (c) {
-        case u'(':
-            return u')';
-        case u')':
-            return u'(';
-        case u'[':
-            return u']';
-        case u']':
-            return u'[';
-        case u'{':
-            return u'}';
-        case u'}':
-            return u'{';
-        default:
-            return c;
-    }
-}
-
 // The text records of the document as QTextLayout takes them: reading order
 // (a Hebrew run is stored in display order, so reversed with its brackets
 // mirrored back), the record's style font, the width the view leaves it.
@@ -157,18 +138,17 @@ std::vector<Paragraph> Paragraphs(const uint8_t* document, const tav::FontSpec& 
         if (tav::IsRuleRecord(record.attribute) || record.textLength == 0)
             continue;
         const bool hebrew = tav::IsHebrewRun(record.attribute);
-        QString text;
-        for (uint32_t i = 0; i < record.textLength; ++i) {
-            if (!hebrew) {
-                text.append(QChar(record.text[i]));
-                continue;
-            }
-            const uint8_t b = record.text[record.textLength - 1 - i];
-            if (b >= tav::kFirstLetter && b <= tav::kLastLetter)
-                text.append(QChar(fontSpec.asciiBase + (b - tav::kFirstLetter)));
-            else
-                text.append(QChar(Mirrored(b == tav::kBraceInHebrew ? u'{' : char16_t{b})));
-        }
+        // The reader's own conversion (the Reverse option is off here), and
+        // for a Hebrew run its own flip back into reading order.
+        tav::ConversionBuffer conversion{};
+        conversion.letterBase = hebrew ? fontSpec.asciiBase : tav::kBaseLatin;
+        char16_t* wide = tav::ToDisplayText(record.text, &conversion, record.textLength);
+        if (wide == nullptr)
+            continue;
+        if (hebrew)
+            tav::MirrorReverse(wide, record.textLength);
+        const QString text = QString::fromUtf16(wide, record.textLength);
+        tav::ReleaseConversionBuffer(&conversion);
         tav::LogicalFont logical{};
         std::memcpy(logical.faceName, fontSpec.faceName, sizeof(logical.faceName));
         const uint8_t style = tav::StyleCode(record.attribute);

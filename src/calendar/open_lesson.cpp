@@ -28,15 +28,10 @@ int32_t OpenLesson(WindowHandle window, uint16_t lesson) {
         LayoutDocument(view, document, true);
         if (view->document != document) {
             // The layout refused it (malformed, or no memory): the lesson
-            // cannot be shown, which counts as not loaded. The view lays its
-            // own document (if it still has one) out again, so that it pages
-            // as before.
+            // cannot be shown, which counts as not loaded.
             Free(document);
             gApp.lesson = previousLesson;
             gApp.appFlags = previousFlags;
-            if (view->document != nullptr) {
-                LayoutDocument(view, view->document, false);
-            }
             return 1;
         }
         view->topRow = 0;

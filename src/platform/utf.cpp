@@ -48,47 +48,58 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length) {
     return out;
 }
 
+bool DecodeUtf8(const std::string& text, size_t* at, char32_t* codePoint) {
+    const size_t n = text.size();
+    size_t i = *at;
+    const auto b0 = static_cast<uint8_t>(text[i++]);
+    char32_t cp = 0;
+    size_t extra = 0;
+    char32_t min = 0;
+    if (b0 < 0x80) {
+        *at = i;
+        *codePoint = b0;
+        return true;
+    }
+    if ((b0 & 0xE0) == 0xC0) {
+        cp = b0 & 0x1F;
+        extra = 1;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        cp = b0 & 0x0F;
+        extra = 2;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        cp = b0 & 0x07;
+        extra = 3;
+        min = 0x10000;
+    } else {
+        *at = i;
+        return false;
+    }
+    for (size_t k = 0; k < extra; ++k) {
+        if (i >= n || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) {
+            *at = i;
+            return false;
+        }
+        cp = (cp << 6) | (static_cast<uint8_t>(text[i]) & 0x3F);
+        ++i;
+    }
+    *at = i;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return false;
+    }
+    *codePoint = cp;
+    return true;
+}
+
 std::u16string Utf8ToUtf16(const std::string& text) {
     std::u16string out;
     size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        const auto b0 = static_cast<uint8_t>(text[i]);
-        uint32_t cp = 0xFFFD;
-        size_t extra = 0;
-        uint32_t min = 0;
-        if (b0 < 0x80) {
-            cp = b0;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            cp = b0 & 0x1F;
-            extra = 1;
-            min = 0x80;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            cp = b0 & 0x0F;
-            extra = 2;
-            min = 0x800;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            cp = b0 & 0x07;
-            extra = 3;
-            min = 0x10000;
-        } else {
-            extra = 0;
+    while (i < text.size()) {
+        char32_t cp = 0xFFFD;
+        if (!DecodeUtf8(text, &i, &cp)) {
             cp = 0xFFFD;
         }
-        size_t used = 1;
-        bool ok = true;
-        for (size_t k = 0; k < extra; ++k) {
-            if (i + used >= n || (static_cast<uint8_t>(text[i + used]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<uint8_t>(text[i + used]) & 0x3F);
-            ++used;
-        }
-        if (!ok || (extra > 0 && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))) {
-            cp = 0xFFFD;
-        }
-        i += used;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

@@ -13,4 +13,10 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length = std::string::npos)
 
 std::u16string Utf8ToUtf16(const std::string& text);
 
+// Decodes the code point that starts at byte *at of `text` (in/out: *at
+// moves past the bytes read). Returns false, with *at past the bytes that
+// were looked at, for a malformed or overlong sequence, a surrogate or a
+// value above U+10FFFF.
+bool DecodeUtf8(const std::string& text, size_t* at, char32_t* codePoint);
+
 }  // namespace tav

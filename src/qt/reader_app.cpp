@@ -96,11 +96,6 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
     }
     const std::u16string commandLine = Utf8ToUtf16(line);
 
-    FileRegistry registry;
-    const std::string registryPath = FileRegistry::DefaultPath();
-    gPlatform.registry = &registry;
-    registry.Open(registryPath);
-
     if (!HasDisplay()) {
         return PrintInstead("no display is available (DISPLAY and WAYLAND_DISPLAY are unset)");
     }
@@ -123,6 +118,10 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrelon"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    FileRegistry registry;
+    const std::string registryPath = FileRegistry::DefaultPath();
+    gPlatform.registry = &registry;
+    registry.Open(registryPath);
     BeginStartup(commandLine.c_str());
 
     // A copy that already runs on these settings takes over; this process

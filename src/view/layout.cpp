@@ -277,6 +277,13 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious) 
         return kLayoutNoView;
     view->highlightStart = 0;
     view->highlightEnd = 0;
+
+    // A refused document leaves the view's lines and rows as they were, so
+    // it goes on paging what it shows.
+    DocumentRecord first{};
+    if (document != nullptr && (!ReadRecord(document, &first) ||
+                                (first.textLength == 0 && !IsRuleRecord(first.attribute))))
+        return kLayoutMalformed;
     view->rowCount = 0;
     view->lastTopRow = 0;
 
@@ -287,10 +294,6 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious) 
         }
         return kLayoutNoDocument;
     }
-
-    DocumentRecord first{};
-    if (!ReadRecord(document, &first) || (first.textLength == 0 && !IsRuleRecord(first.attribute)))
-        return kLayoutMalformed;
 
     if (releasePrevious && view->document != document) {
         Free(view->document);

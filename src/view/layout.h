@@ -31,12 +31,14 @@ constexpr int32_t kLayoutMalformed = -4;
 void MeasureText(Surface* surface, const uint8_t* text, int32_t* width, uint32_t* count);
 
 // Lays `document` out for the view's width and makes it the view's document.
-// Clears the highlight, rowCount and lastTopRow first; topRow is left alone.
+// Clears the highlight first, and rowCount and lastTopRow once the document
+// is accepted for layout; topRow is left alone.
 //   0  done: the view owns `document`.
 //   2  no document: with releasePrevious the view's document is freed.
 //  −1  no view.
 //  −4  malformed (first AttributeByte 0, or an empty first text record):
-//      nothing else changes; `document` stays the caller's.
+//      nothing else changes (the view keeps its document, lines and rows);
+//      `document` stays the caller's.
 //  −2  out of memory, or more lines or rows than 16 bits count: the layout
 //      stops with the table ended where it got; the view does not take
 //      `document`, which stays the caller's to free. (With releasePrevious

@@ -108,6 +108,19 @@ bool Highlighted(const TextView* view, const LineEntry& line) {
              view->highlightStart > uint32_t{line.start} + line.length);
 }
 
+// Selects the style font of `attribute` (with the `request` bits) when its
+// StyleCode differs from `*current`'s, keeping in `*saved` the first font it
+// replaced, which the caller selects back when done.
+void FollowStyle(TextView* view, uint8_t attribute, uint32_t request, uint8_t* current,
+                 SurfaceObject* saved) {
+    if (((attribute ^ *current) & 0x1F) != 0) {
+        const SurfaceObject previous = SelectStyleFont(view, attribute | request);
+        if (*saved == 0)
+            *saved = previous;
+    }
+    *current = attribute;
+}
+
 }  // namespace
 
 void DrawTextRun(Surface* surface, const uint8_t* text, uint32_t count, int32_t x, int32_t y,
@@ -178,13 +191,7 @@ int32_t PaintView(TextView* view, bool erase) {
             surface->Rectangle(x, mid, x + line->width, mid + 1);
             SelectBack(surface, brush);
         } else {
-            if (((line->attribute ^ current) & 0x1F) != 0) {
-                const SurfaceObject previous =
-                    SelectStyleFont(view, line->attribute | kStyleColour);
-                if (savedFont == 0)
-                    savedFont = previous;
-            }
-            current = line->attribute;
+            FollowStyle(view, line->attribute, kStyleColour, &current, &savedFont);
             SetLetterBase(view, line->attribute);
             const uint8_t* slice = document + line->start;
             if (line->hang == 0) {
@@ -243,12 +250,7 @@ int32_t PaintHighlight(TextView* view) {
          ++line) {
         const int32_t x = LineX(*line);
         if (!IsRuleRecord(line->attribute) && Highlighted(view, *line)) {
-            if (((line->attribute ^ current) & 0x1F) != 0) {
-                const SurfaceObject previous = SelectStyleFont(view, line->attribute);
-                if (savedFont == 0)
-                    savedFont = previous;
-            }
-            current = line->attribute;
+            FollowStyle(view, line->attribute, 0, &current, &savedFont);
             SetLetterBase(view, line->attribute);
             const uint8_t* slice = document + line->start;
             if (line->hang == 0) {

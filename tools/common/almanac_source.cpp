@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/utf.h"
 #include "store/document.h"
 
 namespace tav::tools {
@@ -108,38 +109,14 @@ bool Compiler::DecodeLine(const std::string& bytes, uint32_t number, std::vector
     uint32_t column = 1;
     while (i < bytes.size()) {
         const auto b = static_cast<uint8_t>(bytes[i]);
-        int extra = 0;
         char32_t cp = 0;
-        char32_t minimum = 0;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            extra = 1, cp = b & 0x1F, minimum = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, cp = b & 0x0F, minimum = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, cp = b & 0x07, minimum = 0x10000;
-        } else {
-            extra = -1;
-        }
-        bool valid = extra >= 0 && i + static_cast<size_t>(extra) < bytes.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            const auto c = static_cast<uint8_t>(bytes[i + static_cast<size_t>(k)]);
-            if ((c & 0xC0) != 0x80)
-                valid = false;
-            else
-                cp = (cp << 6) | (c & 0x3F);
-        }
-        if (valid && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            valid = false;
-        if (!valid) {
+        if (!DecodeUtf8(bytes, &i, &cp)) {
             char message[64];
             std::snprintf(message, sizeof message, "invalid UTF-8 (byte 0x%02X)", b);
             Error(number, column, message);
             return false;
         }
         out->push_back(Char{cp, column});
-        i += static_cast<size_t>(extra) + 1;
         ++column;
     }
     return true;
