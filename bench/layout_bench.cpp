@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "app/almanac_setup.h"
-#include "app/app_state.h"
 #include "common/sample_document.h"
 #include "platform/alloc.h"
 #include "qt/qt_surface.h"
+#include "state/app_state.h"
 #include "store/display_text.h"
 #include "store/document.h"
 #include "store/lesson_store.h"
@@ -138,17 +138,14 @@ std::vector<Paragraph> Paragraphs(const uint8_t* document, const tav::FontSpec& 
         if (tav::IsRuleRecord(record.attribute) || record.textLength == 0)
             continue;
         const bool hebrew = tav::IsHebrewRun(record.attribute);
-        // The reader's own conversion (the Reverse option is off here), and
-        // for a Hebrew run its own flip back into reading order.
-        tav::ConversionBuffer conversion{};
-        conversion.letterBase = hebrew ? fontSpec.asciiBase : tav::kBaseLatin;
-        char16_t* wide = tav::ToDisplayText(record.text, &conversion, record.textLength);
+        // The reader's own conversion; a Hebrew run converted with the
+        // Reverse choice comes out in reading order.
+        tav::Owned<char16_t> wide(
+            tav::ToDisplayText(record.text, nullptr, record.textLength,
+                               tav::ModeFor(record.attribute, fontSpec.asciiBase, true)));
         if (wide == nullptr)
             continue;
-        if (hebrew)
-            tav::MirrorReverse(wide, record.textLength);
-        const QString text = QString::fromUtf16(wide, record.textLength);
-        tav::ReleaseConversionBuffer(&conversion);
+        const QString text = QString::fromUtf16(wide.get(), record.textLength);
         tav::LogicalFont logical{};
         std::memcpy(logical.faceName, fontSpec.faceName, sizeof(logical.faceName));
         const uint8_t style = tav::StyleCode(record.attribute);

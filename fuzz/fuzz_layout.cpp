@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "fakes/recording_surface.h"
 #include "platform/alloc.h"
+#include "state/app_state.h"
 #include "store/display_text.h"
 #include "view/layout.h"
 #include "view/paint.h"
@@ -36,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(document, data, size);
     std::memset(document + size, 0, 3);
 
-    tav::gApp = tav::AppState{};
-    tav::gApp.font.asciiBase = 1488;
-    tav::gApp.appFlags = (flags & 1) != 0 ? tav::FlagReverse : 0;
+    tav::FontSpec font{};
+    font.asciiBase = 1488;
 
     tav::test::RecordingSurface surface;
     surface.record = false;
@@ -47,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     surface.metricsByHeight[20] = tav::test::FakeMetrics{11, 22, 30, 18};
     surface.metricsByHeight[14] = tav::test::FakeMetrics{6, 12, 9, 10};
     const tav::SurfaceRect rect{0, 0, width, height};
-    tav::TextView* view =
-        tav::CreateTextView(&surface, &rect, tav::gApp.font, (flags & 2) != 0 ? 1 : 100);
+    tav::TextView* view = tav::CreateTextView(&surface, &rect, font, (flags & 2) != 0 ? 1 : 100);
     if (view == nullptr) {
         tav::Free(document);
         return 0;
     }
+    view->reverse = (flags & 1) != 0;
 
     const int32_t result = tav::LayoutDocument(view, document, true);
     if (result == 0) {

@@ -6,6 +6,7 @@
 #include "calendar/calendar.h"
 #include "calendar/daily_lesson.h"
 #include "platform/alloc.h"
+#include "platform/iso_date.h"
 
 namespace tav {
 namespace {
@@ -14,17 +15,6 @@ const char kUsage[] =
     "usage: tavrelon --lesson-for FROM[..TO]   (dates as YYYY-MM-DD, years 0001 to 9999)\n";
 
 constexpr size_t kOutputBufferSize = size_t{1} << 20;
-
-bool Digits(const char* text, size_t count, int32_t* value) {
-    int32_t v = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        v = v * 10 + (text[i] - '0');
-    }
-    *value = v;
-    return true;
-}
 
 // Writes `value` without leading zeros, or zero-padded to `width` digits.
 char* PutNumber(char* p, int32_t value, int width) {
@@ -45,14 +35,7 @@ char* PutNumber(char* p, int32_t value, int width) {
 
 bool ParseIsoDate(const char* text, size_t length, int32_t* absolute) {
     int32_t year = 0, month = 0, day = 0;
-    if (length != 10 || text[4] != '-' || text[7] != '-' || !Digits(text, 4, &year) ||
-        !Digits(text + 5, 2, &month) || !Digits(text + 8, 2, &day))
-        return false;
-    if (year < 1 || month < 1 || month > 12 || day < 1)
-        return false;
-    static constexpr int32_t kLengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int32_t monthLength = kLengths[month] + (month == 2 && GregorianLeapYear(year) ? 1 : 0);
-    if (day > monthLength)
+    if (!ParseIsoDate(text, length, &year, &month, &day))
         return false;
     *absolute = AbsoluteFromGregorian(month, day, year);
     return true;

@@ -1,14 +1,14 @@
 #include "app/main_window.h"
 
-#include "app/app_state.h"
+#include "app/main_view.h"
 #include "app/menu_checks.h"
+#include "app/open_lesson.h"
+#include "app/session.h"
 #include "app/startup.h"
-#include "calendar/open_lesson.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
+#include "state/app_state.h"
 #include "view/paint.h"
-#include "view/scrolling.h"
 
 namespace tav {
 namespace {

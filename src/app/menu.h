@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/messages.h"
+
 namespace tav {
 
 // Separates an item's text from its right-aligned shortcut label.
@@ -25,8 +27,8 @@ extern const char16_t kGoMenuText[];
 
 // Items that carry a check mark.
 constexpr bool IsCheckableCommand(uint16_t id) {
-    return id == 122 || id == 123;
-}  // Reverse, Bookmark
+    return id == kCmdReverse || id == kCmdBookmark;
+}
 
 struct ToolButton {
     int image;                // index into the 16 x 16 images of the tool strip

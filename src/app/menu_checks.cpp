@@ -1,8 +1,9 @@
 #include "app/menu_checks.h"
 
-#include "app/app_state.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "state/app_state.h"
+#include "view/text_view.h"
 
 namespace tav {
 
@@ -26,6 +27,10 @@ void UpdateReverseCheck(WindowHandle window, bool set) {
         gApp.appFlags |= FlagReverse;
     } else {
         gApp.appFlags &= ~FlagReverse;
+    }
+    // The view draws with its own copy of the option.
+    if (gApp.mainView != nullptr) {
+        gApp.mainView->reverse = state == 1;
     }
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "calendar/daily_lesson.h"
 #include "clipboard/plain_text.h"
 #include "platform/alloc.h"
@@ -12,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/utf.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 #include "store/display_text.h"
 #include "store/lesson_store.h"
 
@@ -45,22 +45,10 @@ int32_t LessonToOpenNow() {
     // The choice the reader would make at start, from the stored settings,
     // without writing anything: only the values the choice depends on are
     // read, and the registry is never flushed.
-    FileRegistry registry;
-    registry.Open(FileRegistry::DefaultPath());
-    ConsoleShell console;
-    const Platform savedPlatform = gPlatform;
-    const AppState savedApp = gApp;
-    gPlatform.registry = &registry;
-    if (gPlatform.shell == nullptr)
-        gPlatform.shell = &console;
-    gApp.appFlags =
+    const auto flags =
         static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(kDefaultAppFlags)));
-    gApp.lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
-    SelectLessonForDate(0, 0);
-    const int32_t lesson = gApp.lesson;
-    gApp = savedApp;
-    gPlatform = savedPlatform;
-    return lesson;
+    const auto lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
+    return LessonForStart(lesson, flags, 0);
 }
 
 int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError) {
@@ -78,15 +66,10 @@ int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError) 
         return kPlainTextNoMemory;
 
     // As Copy does with letter base 1488 and the Reverse option off: the
-    // rendering runs with FlagReverse flipped, so Hebrew runs come out in
-    // reading order.
-    const FontSpec savedFont = gApp.font;
-    const uint32_t savedFlags = gApp.appFlags;
-    gApp.font.asciiBase = kBaseUnicode;
-    gApp.appFlags = (savedFlags & ~FlagReverse) ^ FlagReverse;
-    const int result = RenderPlainText(document.get(), buffer.get(), size);
-    gApp.font = savedFont;
-    gApp.appFlags = savedFlags;
+    // rendering runs with the Reverse choice flipped, so Hebrew runs come
+    // out in reading order.
+    const int result =
+        RenderPlainText(document.get(), buffer.get(), size, ConversionMode{kBaseUnicode, true});
     if (result != kPlainTextOk)
         return result;
 
@@ -106,24 +89,32 @@ int PrintLessonCommand(int argc, char** args) {
         std::fputs(kRangeText, stderr);
         return kExitUsage;
     }
+    // The services of this display-less mode, for its whole run: message
+    // boxes (damaged data) go to stderr, and the stored settings are read
+    // (never written) to find the lesson the reader would open.
+    ConsoleShell console;
+    FileRegistry registry;
+    if (gPlatform.shell == nullptr)
+        gPlatform.shell = &console;
     if (argc == 0) {
+        registry.Open(FileRegistry::DefaultPath());
+        gPlatform.registry = &registry;
         lesson = LessonToOpenNow();
     }
+    std::string text;
+    int32_t loadError = 0;
+    int32_t result = 0;
+    if (lesson >= kFirstLesson && lesson <= kLastLesson)
+        result = RenderLessonText(lesson, &text, &loadError);
+    if (gPlatform.shell == &console)
+        gPlatform.shell = nullptr;
+    if (gPlatform.registry == &registry)
+        gPlatform.registry = nullptr;
+    ReleaseConversionBuffer(&gConversion);
     if (lesson < kFirstLesson || lesson > kLastLesson) {
         std::fputs(kRangeText, stderr);
         return kExitUsage;
     }
-
-    // Message boxes of this display-less mode (damaged data) go to stderr.
-    ConsoleShell console;
-    Shell* const saved = gPlatform.shell;
-    if (gPlatform.shell == nullptr)
-        gPlatform.shell = &console;
-    std::string text;
-    int32_t loadError = 0;
-    const int32_t result = RenderLessonText(lesson, &text, &loadError);
-    gPlatform.shell = saved;
-    ReleaseConversionBuffer(&gConversion);
     if (result != 0) {
         if (loadError != 0)
             std::fprintf(stderr, "tavrelon: lesson %d cannot be loaded: %s (code %d)\n", lesson,

@@ -12,14 +12,14 @@
 namespace tav {
 
 // The lesson the reader would open now, for --print without N: today's, or
-// the one chosen by hand as the stored settings say. Reads the registry
-// file but never writes it.
+// the one chosen by hand as the stored settings (gPlatform.registry) say.
+// Reads the registry but never writes it.
 int32_t LessonToOpenNow();
 
 // Renders lesson `lesson` through gPlatform.resources into *text (UTF-8,
 // "\n" line ends). Returns 0, or a LoadLesson error code (1..5) or a
-// plain-text result (1 overflow, -2 no memory); *text is then empty. Every
-// program-wide setting it changes is restored before it returns.
+// plain-text result (1 overflow, -2 no memory); *text is then empty. Changes
+// no program-wide setting.
 int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError);
 
 // The mode itself: `args` are the arguments after --print. Returns the exit

@@ -2,12 +2,12 @@
 
 #include <cstddef>
 
-#include "app/app_state.h"
+#include "app/session.h"
 #include "calendar/daily_lesson.h"
+#include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace tav {
-
-Switches gSwitches;
 
 bool IsTodayCommandLine(const char16_t* commandLine) {
     if (commandLine == nullptr) {

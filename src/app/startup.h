@@ -9,12 +9,9 @@
 
 #include <cstdint>
 
-#include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace tav {
-
-// The switches, read once at start.
-extern Switches gSwitches;
 
 // Whether `commandLine` (the arguments joined by single spaces; may be
 // nullptr) is "/today" in any case, as a whole.

@@ -1,7 +1,7 @@
 #include "calendar/daily_lesson.h"
 
-#include "app/app_state.h"
 #include "calendar/calendar.h"
+#include "state/app_state.h"
 
 namespace tav {
 namespace {
@@ -221,6 +221,19 @@ uint16_t DailyLesson(int32_t n) {
     return DailyTableCell(h.month, h.day);
 }
 
+uint16_t TodaysLesson() {
+    DateRecord today{};
+    TodayGregorian(&today);
+    return DailyLesson(AbsoluteFromGregorian(today.month, today.day, today.year));
+}
+
+uint16_t LessonForStart(uint16_t lesson, uint32_t flags, int32_t force) {
+    if ((flags & FlagManualLesson) != 0 && force == 0)
+        return lesson;
+    const uint16_t daily = TodaysLesson();
+    return daily == 0 || daily > kLastLesson ? 1 : daily;
+}
+
 void SelectLessonForDate(uint16_t lesson, int32_t force) {
     if (lesson != 0) {
         gApp.appFlags |= FlagManualLesson;
@@ -232,9 +245,7 @@ void SelectLessonForDate(uint16_t lesson, int32_t force) {
     }
     if ((gApp.appFlags & FlagManualLesson) != 0 && force == 0)
         return;  // a lesson chosen by hand survives a restart
-    DateRecord today{};
-    TodayGregorian(&today);
-    const uint16_t daily = DailyLesson(AbsoluteFromGregorian(today.month, today.day, today.year));
+    const uint16_t daily = TodaysLesson();
     if (daily != gApp.lesson) {
         gApp.lastPosition = 0;
         gApp.lesson = daily;

@@ -23,6 +23,14 @@ uint16_t DailyTableCell(int32_t month, int32_t day);
 // The daily table's lesson for absolute day `n` (1 and above).
 uint16_t DailyLesson(int32_t n);
 
+// The daily table's lesson for the local date of the shell's clock.
+uint16_t TodaysLesson();
+
+// The lesson start-up makes current for a stored `lesson` and AppFlags
+// `flags`: the stored one when FlagManualLesson is set and `force` is 0,
+// else today's (1 if the table had none). Reads and changes nothing else.
+uint16_t LessonForStart(uint16_t lesson, uint32_t flags, int32_t force);
+
 // Makes a lesson current without loading it.
 // `lesson` != 0: the user's choice; sets FlagManualLesson, and when it differs
 // from the current lesson makes it current with LastPosition 0. No range check.

@@ -1,6 +1,5 @@
 #include "clipboard/plain_text.h"
 
-#include "app/app_state.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
 #include "store/display_text.h"
@@ -64,7 +63,8 @@ struct Output {
 
 }  // namespace
 
-int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeBytes) {
+int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeBytes,
+                    ConversionMode hebrew) {
     Output out{buffer, sizeBytes / 2, 0, false};
     DocumentRecord record{};
     int result = kPlainTextOk;
@@ -72,22 +72,21 @@ int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeByte
         if (IsRuleRecord(record.attribute)) {
             out.Repeat(u'-', static_cast<uint32_t>(RuleWidthHyphens(record.parameter)));
         } else {
-            const bool hebrew = IsHebrewRun(record.attribute);
+            const bool isHebrew = IsHebrewRun(record.attribute);
             const uint32_t indent = Indent(record.parameter);
-            if (!hebrew)
+            if (!isHebrew)
                 out.Repeat(u' ', indent);
-            // Text outside Hebrew runs is converted with base 97 (unchanged)
-            // from the first record on, whatever LetterBase was left at.
-            gConversion.letterBase = hebrew ? gApp.font.asciiBase : kBaseLatin;
-            const char16_t* text = ToDisplayText(record.text, &gConversion, record.textLength);
-            gConversion.letterBase = kBaseLatin;
+            // Text outside Hebrew runs stays as it is stored.
+            const ConversionMode mode = isHebrew ? hebrew : ConversionMode{kBaseLatin, false};
+            const char16_t* text =
+                ToDisplayText(record.text, &gConversion, record.textLength, mode);
             if (text == nullptr) {
                 result = kPlainTextNoMemory;
                 break;
             }
             for (uint32_t i = 0; text[i] != 0 && !out.overflow; ++i)
                 out.Put(text[i]);
-            if (hebrew)
+            if (isHebrew)
                 out.Repeat(u' ', indent);
         }
         out.Repeat(u'\r', 1);
@@ -97,7 +96,6 @@ int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeByte
             out.Repeat(u'\n', 1);
         }
     }
-    gConversion.letterBase = kBaseLatin;
     if (result == kPlainTextOk && !out.overflow && out.used < out.capacity) {
         buffer[out.used] = 0;
         return kPlainTextOk;

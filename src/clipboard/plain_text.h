@@ -3,13 +3,15 @@
 // Every record becomes one line ended by CR LF, and a record with the
 // paragraph gap a second CR LF; indentation becomes spaces (before the text,
 // after it for a Hebrew run), a rule becomes a run of hyphens. Letters are
-// converted with ToDisplayText through gConversion: Hebrew runs with
-// FontAsciiBase (and the Reverse option as it stands), other text unchanged.
+// converted with ToDisplayText through gConversion: Hebrew runs in the mode
+// the caller gives (its letter base and Reverse choice), other text unchanged.
 //
 // Cost: one walk to size the buffer, one allocation, one walk to render.
 #pragma once
 
 #include <cstdint>
+
+#include "store/display_text.h"
 
 namespace tav {
 
@@ -28,13 +30,14 @@ extern const char16_t kPlainTextOverflowText[];
 char16_t* AllocPlainText(const uint8_t* document, uint32_t* sizeBytes);
 
 // Renders `document` into `buffer` of `sizeBytes` bytes (an odd byte is not
-// used) and terminates it with a 0 unit. Never writes past the buffer.
+// used) and terminates it with a 0 unit, converting Hebrew runs in `hebrew`.
+// Never writes past the buffer.
 // Returns kPlainTextOk; kPlainTextOverflow after showing the message
 // "(obuf > (start + size))" when the text with its terminator did not fit
 // (the buffer then holds a terminated prefix, if it has room for anything);
 // kPlainTextNoMemory when a conversion found no memory (the buffer holds
-// the text up to that record, terminated). Leaves gConversion's LetterBase
-// at 97.
-int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeBytes);
+// the text up to that record, terminated).
+int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeBytes,
+                    ConversionMode hebrew);
 
 }  // namespace tav

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/iso_date.h"
 #include "platform/utf.h"
 
 namespace tav {
@@ -18,6 +19,8 @@ size_t Shell::ProgramPath(char16_t* buffer, size_t capacity) {
 }
 
 void SystemLocalDate(int32_t* year, int32_t* month, int32_t* day) {
+    if (TodayOverride(year, month, day) == 1)
+        return;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (localtime_r(&now, &local) == nullptr) {

@@ -33,7 +33,8 @@ class Shell {
     virtual size_t ProgramPath(char16_t* buffer, size_t capacity);
 };
 
-// The C runtime's local date, for shells that have no better clock.
+// The local date for shells that have no better clock: the date
+// TAVRELON_TODAY holds when it holds a valid one, else the C runtime's.
 void SystemLocalDate(int32_t* year, int32_t* month, int32_t* day);
 
 // The running executable's path as the system reports it, with the contract

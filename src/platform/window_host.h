@@ -32,10 +32,11 @@ class WindowHost {
     // Whether the menu item with command `id` is checked.
     virtual bool GetMenuCheck(WindowHandle window, uint16_t id) = 0;
 
-    // Sets the vertical scroll bar's range `minimum`..`maximum` and its
-    // position, and redraws it when `redraw`.
+    // Sets the vertical scroll bar's range `minimum`..`maximum`, its
+    // position and its page (how many units one screen shows, which sizes
+    // the thumb; 0 when unknown), and redraws it when `redraw`.
     virtual void SetScrollInfo(WindowHandle window, int32_t minimum, int32_t maximum,
-                               int32_t position, bool redraw) = 0;
+                               int32_t position, int32_t page, bool redraw) = 0;
 
     // Destroys `window`. The window procedure receives kWmDestroy before
     // this returns.

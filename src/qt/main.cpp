@@ -1,11 +1,13 @@
 // The reader's entry point.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/almanac_setup.h"
 #include "app/lesson_for.h"
 #include "app/print_lesson.h"
+#include "platform/iso_date.h"
 #ifdef TAVRELON_WITH_QT
 #include "qt/reader_app.h"
 #include "qt/render_mode.h"
@@ -24,16 +26,26 @@ const char kHelp[] =
     "               print the Hebrew date and the lesson of each day, dates as YYYY-MM-DD\n"
     "  --render N -o FILE.png [--size WxH] [--top ROW] [--font FACE] [--font-size H]\n"
     "               [--base 97|224|1488] [--reverse] [--banner] [--highlight START:END]\n"
-    "               [--sample]\n"
     "               paint lesson N as the reader shows it into a PNG file, offscreen\n"
     "  --print [N]  print lesson N (1..163) as the text that Copy produces, and exit\n"
     "  --almanac FILE  read the almanac from the pack FILE instead of the built-in one\n"
     "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n";
+    "  --version    show the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  TAVRELON_TODAY=YYYY-MM-DD  take this date as today instead of the system clock's\n"
+    "  XDG_CONFIG_HOME            the settings live in $XDG_CONFIG_HOME/tavrelon/registry.reg\n"
+    "                             (default ~/.config/tavrelon/registry.reg)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    int32_t year = 0, month = 0, day = 0;
+    if (tav::TodayOverride(&year, &month, &day) < 0) {
+        std::fprintf(stderr, "tavrelon: %s=\"%s\" is not a date of the form YYYY-MM-DD\n",
+                     tav::kTodayVariable, std::getenv(tav::kTodayVariable));
+        return 2;
+    }
     if (const int status = tav::TakeAlmanacOption(&argc, argv, tav::EmbeddedAlmanac()))
         return status;
     if (argc >= 2 && std::strcmp(argv[1], "--lesson-for") == 0)

@@ -81,6 +81,12 @@ void QtSurface::SetDefaultFamily(const QString& family) {
     DefaultFamily() = family;
 }
 
+void QtSurface::UseReadingFaceAsDefault() {
+    const QString reading = QStringLiteral("David CLM");
+    if (QFontDatabase::hasFamily(reading))
+        SetDefaultFamily(reading);
+}
+
 QFont QtSurface::MakeFont(const LogicalFont& logical) {
     size_t length = 0;
     while (length < 32 && logical.faceName[length] != 0)

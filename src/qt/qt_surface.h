@@ -66,6 +66,10 @@ class QtSurface final : public Surface {
     // The family of logical fonts with an empty face name; without one they
     // take the application's font.
     static void SetDefaultFamily(const QString& family);
+    // Makes the Culmus "David CLM" face, when installed, the family of
+    // logical fonts with an empty face name: it has every Hebrew letter the
+    // almanac uses. The reader and --render fall back to it alike.
+    static void UseReadingFaceAsDefault();
     // COLORREF 0x00BBGGRR as a QColor.
     static QColor ToQColor(Colour colour);
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/print_lesson.h"
 #include "app/startup.h"
@@ -23,6 +22,7 @@
 #include "qt/reader_window.h"
 #include "qt/single_instance.h"
 #include "qt/unix_signals.h"
+#include "state/app_state.h"
 
 namespace tav::qt {
 namespace {
@@ -162,11 +162,8 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
                      qPrintable(listenError));
     }
 
-    // Until the reader picks a font, lessons are set in the Culmus David
-    // face when it is installed: it has every Hebrew letter the almanac uses.
-    if (QFontDatabase::hasFamily(QStringLiteral("David CLM"))) {
-        QtSurface::SetDefaultFamily(QStringLiteral("David CLM"));
-    }
+    // Until the reader picks a font, lessons are set in the reading face.
+    QtSurface::UseReadingFaceAsDefault();
 
     QtShell shell;
     gPlatform.shell = &shell;

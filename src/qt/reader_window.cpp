@@ -13,11 +13,10 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/menu.h"
 #include "platform/messages.h"
-#include "view/text_view.h"
+#include "state/app_state.h"
 
 namespace tav::qt {
 namespace {
@@ -313,14 +312,12 @@ bool ReaderWindow::GetMenuCheck(WindowHandle, uint16_t id) {
 }
 
 void ReaderWindow::SetScrollInfo(WindowHandle, int32_t minimum, int32_t maximum, int32_t position,
-                                 bool) {
+                                 int32_t page, bool) {
     scrollPosition_ = position;
     const QSignalBlocker block(scrollBar_);
     scrollBar_->setRange(minimum, maximum);
-    if (gApp.mainView != nullptr) {
-        // A thumb as long as a page of rows reads better than a square.
-        scrollBar_->setPageStep(std::max(1, gApp.mainView->rowsDrawn));
-    }
+    // A thumb as long as a page of rows reads better than a square.
+    scrollBar_->setPageStep(std::max(1, page));
     scrollBar_->setValue(position);
     scrollBar_->setSliderPosition(position);
 }

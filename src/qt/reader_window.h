@@ -95,7 +95,7 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     void SetMenuCheck(WindowHandle window, uint16_t id, bool checked) override;
     bool GetMenuCheck(WindowHandle window, uint16_t id) override;
     void SetScrollInfo(WindowHandle window, int32_t minimum, int32_t maximum, int32_t position,
-                       bool redraw) override;
+                       int32_t page, bool redraw) override;
     void DestroyWindow(WindowHandle window) override;
     void PostQuitMessage(int32_t exitCode) override;
     intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,

@@ -7,13 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
-#include "common/sample_document.h"
 #include "platform/alloc.h"
 #include "platform/console_shell.h"
-#include "platform/memory_resources.h"
 #include "platform/platform.h"
+#include "platform/utf.h"
 #include "qt/qt_surface.h"
+#include "state/app_state.h"
 #include "store/display_text.h"
 #include "store/lesson_store.h"
 #include "view/layout.h"
@@ -24,12 +23,10 @@ namespace tav {
 
 namespace {
 
-const char kDefaultFace[] = "David CLM";
-
 const char kUsage[] =
     "usage: tavrelon --render N -o FILE.png [--size WxH] [--top ROW] [--font FACE]\n"
     "                [--font-size H] [--base 97|224|1488] [--reverse] [--banner]\n"
-    "                [--highlight START:END] [--sample]\n";
+    "                [--highlight START:END]\n";
 
 bool ParseInt(const char* text, int32_t low, int32_t high, int32_t* out) {
     char* end = nullptr;
@@ -66,10 +63,6 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* options, std::stri
         }
         if (arg == "--banner") {
             options->banner = true;
-            continue;
-        }
-        if (arg == "--sample") {
-            options->sample = true;
             continue;
         }
         if (value == nullptr) {
@@ -111,32 +104,17 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* options, std::stri
 }
 
 int RenderLesson(const RenderOptions& options) {
-    // The samples stand in for the almanac when asked for.
-    MemoryResources samples;
-    std::vector<std::vector<uint8_t>> blobs;
-    Resources* const installed = gPlatform.resources;
-    if (options.sample) {
-        tools::InstallSampleLessons(&samples, &blobs);
-        gPlatform.resources = &samples;
-    }
+    // Damaged data is reported on stderr in this mode.
     ConsoleShell console;
-    Shell* const shell = gPlatform.shell;
-    if (shell == nullptr)
+    if (gPlatform.shell == nullptr)
         gPlatform.shell = &console;
 
-    std::string face = options.face;
-    if (face.empty() && QFontDatabase::families().contains(QString::fromUtf8(kDefaultFace)))
-        face = kDefaultFace;
-    gApp.font = FontSpec{};
-    const std::u16string wideFace = QString::fromStdString(face).toStdU16String();
-    for (size_t i = 0; i < wideFace.size() && i < 31; ++i)
-        gApp.font.faceName[i] = wideFace[i];
-    gApp.font.height = options.fontHeight;
-    gApp.font.asciiBase = options.asciiBase;
-    if (options.reverse)
-        gApp.appFlags |= FlagReverse;
-    else
-        gApp.appFlags &= ~FlagReverse;
+    // An empty face: the reading face the reader itself falls back to.
+    QtSurface::UseReadingFaceAsDefault();
+    FontSpec font{};
+    CopyFaceName(font.faceName, Utf8ToUtf16(options.face).c_str());
+    font.height = options.fontHeight;
+    font.asciiBase = options.asciiBase;
 
     int status = 0;
     int32_t code = 0;
@@ -149,7 +127,7 @@ int RenderLesson(const RenderOptions& options) {
         status = 1;
     } else {
         const SurfaceRect rect{0, 0, options.width, options.height};
-        view = CreateTextView(&surface, &rect, gApp.font, 100);
+        view = CreateTextView(&surface, &rect, font, 100);
         const int32_t laid = view != nullptr ? LayoutDocument(view, document, true) : -2;
         if (laid != 0) {
             Free(document);  // a refused document stays ours
@@ -157,6 +135,7 @@ int RenderLesson(const RenderOptions& options) {
                          laid);
             status = 1;
         } else {
+            view->reverse = options.reverse;
             view->topRow = static_cast<uint16_t>(options.topRow);
             view->highlightStart = static_cast<uint16_t>(options.highlightStart);
             view->highlightEnd = static_cast<uint16_t>(options.highlightEnd);
@@ -171,8 +150,8 @@ int RenderLesson(const RenderOptions& options) {
     }
     DestroyTextView(view);
     ReleaseConversionBuffer(&gConversion);
-    gPlatform.resources = installed;
-    gPlatform.shell = shell;
+    if (gPlatform.shell == &console)
+        gPlatform.shell = nullptr;
     return status;
 }
 

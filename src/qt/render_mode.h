@@ -14,14 +14,13 @@ struct RenderOptions {
     int32_t width = 240;  // the view's client size
     int32_t height = 294;
     int32_t topRow = 0;
-    std::string face;        // empty: "David CLM" when installed, else the default face
+    std::string face;        // empty: the reader's default reading face
     int32_t fontHeight = 0;  // a logical-font height as FontSize stores it
     int32_t asciiBase = 1488;
     bool reverse = false;
     bool banner = false;
     int32_t highlightStart = 0;
     int32_t highlightEnd = 0;
-    bool sample = false;  // render the built-in sample lessons instead of the almanac
 };
 
 // Parses the arguments after "--render". Returns false (with a message in
@@ -29,8 +28,7 @@ struct RenderOptions {
 bool ParseRenderOptions(int argc, char** argv, RenderOptions* options, std::string* error);
 
 // Renders with a QGuiApplication already running. Lessons come from
-// gPlatform.resources (or the samples). Returns 0, or 1 with a message on
-// stderr.
+// gPlatform.resources. Returns 0, or 1 with a message on stderr.
 int RenderLesson(const RenderOptions& options);
 
 // The whole mode: argv[1] is "--render". Starts Qt offscreen. Exit status:

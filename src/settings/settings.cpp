@@ -1,10 +1,7 @@
 #include "settings/settings.h"
 
-#include "app/alloc_or_abort.h"
-#include "app/app_state.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
-#include "view/text_view.h"
 
 namespace tav {
 
@@ -20,9 +17,17 @@ size_t Length16(const char16_t* text, size_t max) {
     return n;
 }
 
-// Fetches a value of any type into a new buffer from AllocOrAbort, with
-// `extra` zero bytes after it. nullptr when missing, unreadable or out of memory.
-uint8_t* FetchValue(const char16_t* keyPath, const char16_t* name, uint32_t extra, uint32_t* size) {
+void Report(int32_t* status, int32_t what) {
+    if (status != nullptr)
+        *status = what;
+}
+
+// Fetches a value of any type into a new buffer from Alloc, with `extra`
+// zero bytes after it. nullptr when missing, unreadable or out of memory
+// (*status tells which).
+uint8_t* FetchValue(const char16_t* keyPath, const char16_t* name, uint32_t extra, uint32_t* size,
+                    int32_t* status) {
+    Report(status, kSettingMissing);
     Registry* registry = gPlatform.registry;
     if (registry == nullptr)
         return nullptr;
@@ -30,9 +35,11 @@ uint8_t* FetchValue(const char16_t* keyPath, const char16_t* name, uint32_t extr
     if (registry->QueryValue(keyPath, name, nullptr, nullptr, &needed) != kRegistryOk ||
         needed > UINT32_MAX - extra)
         return nullptr;
-    auto* buffer = static_cast<uint8_t*>(AllocOrAbort(needed + extra));
-    if (buffer == nullptr)
+    auto* buffer = static_cast<uint8_t*>(Alloc(needed + extra));
+    if (buffer == nullptr) {
+        Report(status, kSettingNoMemory);
         return nullptr;
+    }
     uint32_t got = needed;
     // The value may have changed between the two queries; then it is unreadable.
     if (registry->QueryValue(keyPath, name, nullptr, buffer, &got) != kRegistryOk) {
@@ -42,6 +49,7 @@ uint8_t* FetchValue(const char16_t* keyPath, const char16_t* name, uint32_t extr
     for (uint32_t i = 0; i < extra; ++i)
         buffer[got + i] = 0;
     *size = got;
+    Report(status, kSettingRead);
     return buffer;
 }
 
@@ -83,7 +91,9 @@ void ReadSwitches(Switches* out) {
     out->surroundingGutter = ReadSettingFromKey(kSwitchesKey, u"SurroundingGutter", 0);
 }
 
-int32_t ReadSettingFromKey(const char16_t* keyPath, const char16_t* name, int32_t def) {
+int32_t ReadSettingFromKey(const char16_t* keyPath, const char16_t* name, int32_t def,
+                           int32_t* status) {
+    Report(status, kSettingMissing);
     Registry* registry = gPlatform.registry;
     if (registry == nullptr)
         return def;
@@ -99,11 +109,12 @@ int32_t ReadSettingFromKey(const char16_t* keyPath, const char16_t* name, int32_
         if (size != 4 || registry->QueryValue(keyPath, name, nullptr, b, &got) != kRegistryOk ||
             got != 4)
             return def;
+        Report(status, kSettingRead);
         return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 |
                                     static_cast<uint32_t>(b[3]) << 24);
     }
     uint32_t got = 0;
-    Owned<uint8_t> bytes(FetchValue(keyPath, name, 2, &got));
+    Owned<uint8_t> bytes(FetchValue(keyPath, name, 2, &got, status));
     if (bytes == nullptr)
         return def;
     // Unsigned arithmetic: the same wrap as 32-bit two's complement, without
@@ -118,15 +129,15 @@ int32_t ReadSettingFromKey(const char16_t* keyPath, const char16_t* name, int32_
     return static_cast<int32_t>(value);
 }
 
-int32_t ReadSetting(const char16_t* name, int32_t def) {
-    return ReadSettingFromKey(kSettingsKey, name, def);
+int32_t ReadSetting(const char16_t* name, int32_t def, int32_t* status) {
+    return ReadSettingFromKey(kSettingsKey, name, def, status);
 }
 
-char16_t* ReadSettingString(const char16_t* name) {
+char16_t* ReadSettingString(const char16_t* name, int32_t* status) {
     uint32_t got = 0;
     // Two zero bytes after the value end the string even when the stored
     // value lacks its terminator (or has an odd byte count).
-    uint8_t* bytes = FetchValue(kSettingsKey, name, 3, &got);
+    uint8_t* bytes = FetchValue(kSettingsKey, name, 3, &got, status);
     if (bytes == nullptr)
         return nullptr;
     // Reuse the block: convert in place from little-endian bytes.
@@ -140,19 +151,21 @@ char16_t* ReadSettingString(const char16_t* name) {
     return text;
 }
 
-uint8_t* ReadSettingBinary(const char16_t* name, uint32_t* size) {
+uint8_t* ReadSettingBinary(const char16_t* name, uint32_t* size, int32_t* status) {
     uint32_t got = 0;
-    uint8_t* bytes = FetchValue(kSettingsKey, name, 0, &got);
+    uint8_t* bytes = FetchValue(kSettingsKey, name, 0, &got, status);
     if (bytes != nullptr && size != nullptr)
         *size = got;
     return bytes;
 }
 
-void ReadSettingByteString(const char16_t* name, uint8_t* buffer, uint32_t capacity) {
+void ReadSettingByteString(const char16_t* name, uint8_t* buffer, uint32_t capacity,
+                           int32_t* status) {
+    Report(status, kSettingMissing);
     if (capacity == 0)
         return;
     uint32_t size = 0;
-    Owned<uint8_t> bytes(ReadSettingBinary(name, &size));
+    Owned<uint8_t> bytes(ReadSettingBinary(name, &size, status));
     if (bytes == nullptr || size == 0 || bytes.get()[0] == 0)
         return;
     uint32_t n = 0;
@@ -184,88 +197,11 @@ bool WriteSettingBinary(const char16_t* name, const void* bytes, uint32_t size) 
     return Store(name, kRegBinary, static_cast<const uint8_t*>(bytes), size);
 }
 
-void LoadSettings() {
+bool WriteProgramPath() {
     char16_t path[kProgramPathCapacity] = {};
-    if (ProgramPath(path, kProgramPathCapacity) > 0 && path[0] != 0)
-        WriteSettingString(u"Program Path", path);
-
-    char16_t* faceName = ReadSettingString(u"FontName");
-    if (faceName != nullptr && faceName[0] != 0) {
-        const size_t n = Length16(faceName, std::size(gApp.font.faceName) - 1);
-        for (size_t i = 0; i < n; ++i)
-            gApp.font.faceName[i] = faceName[i];
-        gApp.font.faceName[n] = 0;
-    }
-    Free(faceName);
-
-    ReadSettingByteString(u"SearchString", gApp.searchPattern, kSearchPatternSize);
-    gApp.font.height = ReadSetting(u"FontSize", 0);
-    gApp.font.asciiBase = ReadSetting(u"FontAsciiBase", kDefaultFontAsciiBase);
-    gApp.lastPosition = static_cast<uint16_t>(ReadSetting(u"LastPosition", 0));
-    gApp.appFlags =
-        static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(kDefaultAppFlags)));
-    gApp.lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
-
-    // The outline's marker bitmaps (resources 201, 202 and 203) are loaded
-    // into AppState here once the outline subsystem brings them, and the
-    // BookmarkList is restored from "Bookmarks" (LoadBookmarks) once the
-    // bookmarks subsystem exists.
-
-    // Memory that ran out while reading (AllocOrAbort) has already ended the
-    // program: values that could not be read must not be saved as if they
-    // had been.
-    if (gApp.quitRequested)
-        return;
-    gApp.settingsLoaded = true;
-    // "Program Path" creates the key at every start.
-    if (gPlatform.registry != nullptr)
-        gPlatform.registry->Flush();
-}
-
-void SaveSettings() {
-    // The marker bitmaps loaded by LoadSettings are deleted here once they exist.
-
-    // Written once: after AllocOrAbort gave up, the window's destruction
-    // comes here again and finds the values already stored.
-    const bool write = gApp.settingsLoaded && !gApp.settingsSaved;
-    if (write) {
-        if (gApp.searchPattern[0] != 0) {
-            // The pattern field always ends with its 0 byte, even if damaged.
-            gApp.searchPattern[kSearchPatternSize - 1] = 0;
-            WriteSettingByteString(u"SearchString", gApp.searchPattern);
-        }
-        if (gApp.font.faceName[0] != 0)
-            StoreString(u"FontName", gApp.font.faceName,
-                        Length16(gApp.font.faceName, std::size(gApp.font.faceName) - 1));
-        if (gApp.font.height != 0)
-            WriteSettingDword(u"FontSize", static_cast<uint32_t>(gApp.font.height));
-        if (gApp.font.asciiBase != 0)
-            WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(gApp.font.asciiBase));
-        if (gApp.mainView != nullptr)
-            WriteSettingDword(u"LastPosition", gApp.mainView->topRow);
-        WriteSettingDword(u"Flags", gApp.appFlags);
-        if (gApp.lesson != 0)
-            WriteSettingDword(u"Lesson", gApp.lesson);
-    }
-
-    // From here on every handler finds no view and does nothing.
-    DestroyTextView(gApp.mainView);
-    gApp.mainView = nullptr;
-
-    // Here the BookmarkList is saved to "Bookmarks" and released
-    // (SaveBookmarks, FreeBookmarks) once the bookmark list exists.
-
-    if (write) {
-        gApp.settingsSaved = true;
-        if (gPlatform.registry != nullptr)
-            gPlatform.registry->Flush();
-    }
-
-    // Last, the quit request that ends the message loop (or, before the
-    // window exists, start-up).
-    gApp.quitRequested = true;
-    if (gPlatform.window != nullptr)
-        gPlatform.window->PostQuitMessage(0);
+    if (ProgramPath(path, kProgramPathCapacity) == 0 || path[0] == 0)
+        return false;
+    return WriteSettingString(u"Program Path", path);
 }
 
 }  // namespace tav

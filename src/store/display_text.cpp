@@ -1,6 +1,5 @@
 #include "store/display_text.h"
 
-#include "app/app_state.h"
 #include "platform/alloc.h"
 #include "store/document.h"
 
@@ -47,10 +46,15 @@ int MirrorReverse(char16_t* s, uint32_t n) {
     return 0;
 }
 
-char16_t* ToDisplayText(const uint8_t* text, ConversionBuffer* record, uint32_t n) {
-    const int32_t base =
-        record != nullptr && record->letterBase != 0 ? record->letterBase : gApp.font.asciiBase;
+ConversionMode ModeFor(uint8_t attribute, int32_t asciiBase, bool reverse) {
+    if (!IsHebrewRun(attribute))
+        return ConversionMode{kBaseLatin, false};
+    return ConversionMode{asciiBase, reverse};
+}
 
+char16_t* ToDisplayText(const uint8_t* text, ConversionBuffer* record, uint32_t n,
+                        ConversionMode mode, uint32_t* converted) {
+    const int32_t base = mode.letterBase;
     char16_t* out = nullptr;
     if (record != nullptr && record->buffer != nullptr && record->capacity >= n) {
         out = record->buffer;
@@ -82,8 +86,14 @@ char16_t* ToDisplayText(const uint8_t* text, ConversionBuffer* record, uint32_t 
 
     // Only the characters actually converted are reversed, so a count that
     // overshoots the text's 0 byte never pulls the terminator or unset units in.
-    if (i > 0 && base != kBaseLatin && (gApp.appFlags & FlagReverse) != 0)
-        MirrorReverse(out, i);
+    if (i > 0 && base != kBaseLatin && mode.reverse && MirrorReverse(out, i) != 0) {
+        // Half a conversion would show or copy the text backwards.
+        if (record == nullptr)
+            Free(out);
+        return nullptr;
+    }
+    if (converted != nullptr)
+        *converted = i;
     return out;
 }
 

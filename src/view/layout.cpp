@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "platform/alloc.h"
 #include "store/display_text.h"
 #include "store/document.h"
@@ -14,15 +13,6 @@ namespace {
 constexpr uint16_t kTableStep = 128;
 // Lines and rows are counted in 16 bits; a layout that would need more stops.
 constexpr uint32_t kMaxRows = 0xFFFF;
-
-// Characters ToDisplayText actually produced, which is fewer than asked for
-// only when a 0 byte came first.
-uint32_t ConvertedLength(const char16_t* wide, uint32_t asked) {
-    uint32_t n = 0;
-    while (n < asked && wide[n] != 0)
-        ++n;
-    return n;
-}
 
 // Makes sure line `i` and the terminating entry after it fit the table.
 bool EnsureRoom(TextView* view, uint32_t i) {
@@ -133,136 +123,149 @@ bool LayRule(Pass* pass, const DocumentRecord& record) {
     return true;
 }
 
+// Bytes from `from` spanned by the word there and the spaces after it: a
+// hanging paragraph's label in the column of its own.
+uint32_t LabelSpan(const uint8_t* text, uint32_t from, uint32_t end) {
+    uint32_t at = from;
+    while (at < end && text[at] != ' ')
+        ++at;
+    while (at < end && text[at] == ' ')
+        ++at;
+    return at - from;
+}
+
+// When the `fit` bytes at `measured` end inside a word, the fit that ends at
+// the nearest space before it (the line ends before the space) or after the
+// nearest hyphen (the line keeps it), looking at positions fit - 1 down to 1;
+// 0 when there is neither and the word is cut where the width ends.
+uint32_t BackUpToBreak(const uint8_t* measured, uint32_t fit) {
+    for (uint32_t at = fit; at-- > 1;) {
+        if (measured[at] == ' ')
+            return at;
+        if (measured[at] == '-')
+            return at + 1;
+    }
+    return 0;
+}
+
 // Breaks the text record into lines. `level` is the HangingLevel left after
 // the continuation rule. Returns false when memory or the 16-bit counts ran out.
 bool LayText(Pass* pass, const DocumentRecord& record, uint8_t level) {
     TextView* view = pass->view;
     const uint8_t attribute = record.attribute;
-    if (((attribute ^ pass->current) & 0x1F) != 0)
+    if (StyleCode(attribute ^ pass->current) != 0)
         SelectFont(pass, attribute);
     pass->current = attribute;
 
-    const uint32_t n = record.textLength;
+    const uint32_t length = record.textLength;
     int32_t hang = level != 0 ? pass->maxCharWidth * (level + 1) / 2 : 0;
     const bool hebrew = IsHebrewRun(attribute);
+    const int32_t letterBase = hebrew ? view->font.asciiBase : kBaseLatin;
     const uint16_t textOffset = static_cast<uint16_t>(record.text - pass->document);
 
-    // A HebrewRun is broken in reading order: on a reversed copy.
+    // A HebrewRun is stored in display order and broken in reading order: on
+    // a reversed copy.
     Owned<uint8_t> reversed;
-    const uint8_t* w = record.text;
+    const uint8_t* text = record.text;
     if (hebrew) {
-        reversed.reset(AllocArray<uint8_t>(size_t{n} + 1));
+        reversed.reset(AllocArray<uint8_t>(size_t{length} + 1));
         if (reversed == nullptr)
             return false;
-        for (uint32_t k = 0; k < n; ++k)
-            reversed.get()[k] = record.text[n - 1 - k];
-        reversed.get()[n] = 0;
-        w = reversed.get();
+        for (uint32_t k = 0; k < length; ++k)
+            reversed.get()[k] = record.text[length - 1 - k];
+        reversed.get()[length] = 0;
+        text = reversed.get();
     }
 
     if (pass->indent >= view->width)
         pass->indent = 0;
 
-    gConversion.letterBase = hebrew ? view->font.asciiBase : kBaseLatin;
-    uint32_t p = 0;
-    uint32_t r = n;
-    bool ok = true;
+    uint32_t position = 0;
+    uint32_t remaining = length;
     while (true) {
-        while (p < n && w[p] == ' ') {
-            ++p;
-            --r;
+        while (position < length && text[position] == ' ') {
+            ++position;
+            --remaining;
         }
-        if (p >= n)
-            break;
-        if (!RoomForLine(pass)) {
-            ok = false;
-            break;
-        }
+        if (position >= length)
+            return true;
+        if (!RoomForLine(pass))
+            return false;
 
         int32_t available = view->width - pass->indent;
-        uint32_t c0 = 0;
-        if (hang != 0) {
-            // The label: the first word in reading order and the spaces after it.
-            uint32_t q = p;
-            while (q < n && w[q] != ' ')
-                ++q;
-            while (q < n && w[q] == ' ')
-                ++q;
-            c0 = q - p;
+        const uint32_t labelSpan = hang != 0 ? LabelSpan(text, position, length) : 0;
+        if (hang != 0)
             available -= hang;
-        }
         if (available < 0)
             available = 0;
 
-        const uint32_t m = p + c0;  // where the measured text starts in w
-        int32_t wd = available;
-        uint32_t f = r - c0;
-        MeasureText(view->surface, w + m, &wd, &f);
+        const uint32_t measuredAt = position + labelSpan;
+        const uint8_t* measured = text + measuredAt;
+        int32_t fitWidth = available;
+        uint32_t fit = remaining - labelSpan;
+        MeasureText(view->surface, measured, letterBase, &fitWidth, &fit);
 
-        if (m + f < n && w[m + f] != ' ') {
-            // The fit ends inside a word: back up to the nearest space or hyphen.
-            for (uint32_t j = f; j-- > 1;) {
-                if (w[m + j] == ' ' || w[m + j] == '-') {
-                    f = w[m + j] == '-' ? j + 1 : j;
-                    MeasureText(view->surface, w + m, &wd, &f);
-                    break;
-                }
+        if (measuredAt + fit < length && measured[fit] != ' ') {
+            const uint32_t atBreak = BackUpToBreak(measured, fit);
+            if (atBreak != 0) {
+                fit = atBreak;
+                MeasureText(view->surface, measured, letterBase, &fitWidth, &fit);
             }
         }
-        if (f == 0 && c0 == 0) {
+        if (fit == 0 && labelSpan == 0) {
             // Not even one character fits: take one anyway, so the layout moves on.
             int32_t one = INT32_MAX;
             uint32_t count = 1;
-            MeasureText(view->surface, w + m, &one, &count);
-            f = 1;
-            wd = count == 1 ? one : 0;
+            MeasureText(view->surface, measured, letterBase, &one, &count);
+            fit = 1;
+            fitWidth = count == 1 ? one : 0;
         }
 
-        const uint16_t start = hebrew ? static_cast<uint16_t>(textOffset + n - m - f)
-                                      : static_cast<uint16_t>(textOffset + p);
-        const int32_t x = AlignedX(view, attribute, pass->indent, hang, wd);
+        // A HebrewRun line is the stored range of the fitted reversed bytes.
+        const uint16_t start = hebrew
+                                   ? static_cast<uint16_t>(textOffset + length - measuredAt - fit)
+                                   : static_cast<uint16_t>(textOffset + position);
+        const int32_t x = AlignedX(view, attribute, pass->indent, hang, fitWidth);
         pass->indent = static_cast<uint16_t>(pass->indent + hang);
 
-        const uint32_t consumed = c0 + f;
+        const uint32_t consumed = labelSpan + fit;
         uint8_t lineAttribute = attribute & 0x7F;
-        if (consumed == r) {
+        if (consumed == remaining) {
             lineAttribute = attribute;
             if (HasGap(attribute))
                 ++pass->gaps;
         }
         view->lines[pass->lines] = LineEntry{start,
-                                             static_cast<uint16_t>(f),
+                                             static_cast<uint16_t>(fit),
                                              static_cast<uint16_t>(x),
                                              static_cast<uint16_t>(hang),
-                                             static_cast<uint16_t>(wd),
+                                             static_cast<uint16_t>(fitWidth),
                                              static_cast<uint16_t>(pass->lineHeight),
                                              lineAttribute};
-        p += consumed;
-        r -= consumed;
+        position += consumed;
+        remaining -= consumed;
         ++pass->lines;
         hang = 0;
-        if (p >= n)
-            break;
+        if (position >= length)
+            return true;
     }
-    gConversion.letterBase = kBaseLatin;
-    return ok;
 }
 
 }  // namespace
 
-void MeasureText(Surface* surface, const uint8_t* text, int32_t* width, uint32_t* count) {
-    const uint32_t flags = gApp.appFlags;
-    gApp.appFlags &= ~FlagReverse;
-    const char16_t* wide = ToDisplayText(text, &gConversion, *count);
-    gApp.appFlags = flags;
+void MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int32_t* width,
+                 uint32_t* count) {
+    // Widths are always those of the unreversed text.
+    uint32_t length = 0;
+    const char16_t* wide =
+        ToDisplayText(text, &gConversion, *count, ConversionMode{letterBase, false}, &length);
     if (wide == nullptr) {
         *count = 0;
         *width = 0;
         return;
     }
-    const int32_t length = static_cast<int32_t>(ConvertedLength(wide, *count));
     int32_t fit = 0;
-    if (!surface->GetTextExtentExPoint(wide, length, *width, &fit, nullptr))
+    if (!surface->GetTextExtentExPoint(wide, static_cast<int32_t>(length), *width, &fit, nullptr))
         fit = 0;
     TextSize size{};
     int32_t again = 0;
@@ -340,7 +343,6 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious) 
 
     view->lines[pass.lines] = LineEntry{};
     if (!ok) {
-        gConversion.letterBase = kBaseLatin;
         view->surface->SelectObject(pass.savedFont);
         return kLayoutNoMemory;
     }

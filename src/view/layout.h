@@ -24,11 +24,12 @@ constexpr int32_t kLayoutNoView = -1;
 constexpr int32_t kLayoutNoMemory = -2;
 constexpr int32_t kLayoutMalformed = -4;
 
-// Measures `*count` LetterForm bytes of `text` (converted with the
-// ConversionBuffer's LetterBase, never reversed) against `*width` pixels.
+// Measures `*count` LetterForm bytes of `text` (converted with `letterBase`
+// through the ConversionBuffer, never reversed) against `*width` pixels.
 // In/out: on return *count is how many characters fit and *width their
 // width. When the text cannot be converted (no memory) both become 0.
-void MeasureText(Surface* surface, const uint8_t* text, int32_t* width, uint32_t* count);
+void MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int32_t* width,
+                 uint32_t* count);
 
 // Lays `document` out for the view's width and makes it the view's document.
 // Clears the highlight first, and rowCount and lastTopRow once the document

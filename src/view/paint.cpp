@@ -1,7 +1,5 @@
 #include "view/paint.h"
 
-#include "app/app_state.h"
-#include "store/display_text.h"
 #include "store/document.h"
 #include "view/layout.h"
 
@@ -43,32 +41,21 @@ void SelectBack(Surface* surface, SurfaceObject previous) {
         surface->SelectObject(previous);
 }
 
-uint32_t ConvertedLength(const char16_t* wide, uint32_t asked) {
-    uint32_t n = 0;
-    while (n < asked && wide[n] != 0)
-        ++n;
-    return n;
-}
-
 // Width (and height, optional out) of `count` stored bytes converted as they
 // will be drawn. 0 when the conversion fails.
-int32_t RunWidth(Surface* surface, const uint8_t* text, uint32_t count, int32_t* height) {
-    const char16_t* wide = ToDisplayText(text, &gConversion, count);
+int32_t RunWidth(Surface* surface, ConversionMode mode, const uint8_t* text, uint32_t count,
+                 int32_t* height) {
+    uint32_t length = 0;
+    const char16_t* wide = ToDisplayText(text, &gConversion, count, mode, &length);
     if (wide == nullptr)
         return 0;
     TextSize size{};
-    if (!surface->GetTextExtentExPoint(wide, static_cast<int32_t>(ConvertedLength(wide, count)),
-                                       INT32_MAX, nullptr, &size))
+    if (!surface->GetTextExtentExPoint(wide, static_cast<int32_t>(length), INT32_MAX, nullptr,
+                                       &size))
         return 0;
     if (height != nullptr)
         *height = size.cy;
     return size.cx;
-}
-
-// Whether the next conversion through the ConversionBuffer reverses.
-bool ConversionReverses() {
-    const int32_t base = gConversion.letterBase != 0 ? gConversion.letterBase : gApp.font.asciiBase;
-    return base != kBaseLatin && (gApp.appFlags & FlagReverse) != 0;
 }
 
 // Bytes from `at` up to the next space or the end of the record's text.
@@ -99,21 +86,12 @@ const uint8_t* HebrewLabel(const uint8_t* document, const LineEntry& line, uint3
     return at;
 }
 
-void SetLetterBase(const TextView* view, uint8_t attribute) {
-    gConversion.letterBase = IsHebrewRun(attribute) ? view->font.asciiBase : kBaseLatin;
-}
-
-bool Highlighted(const TextView* view, const LineEntry& line) {
-    return !(view->highlightEnd < line.start ||
-             view->highlightStart > uint32_t{line.start} + line.length);
-}
-
 // Selects the style font of `attribute` (with the `request` bits) when its
 // StyleCode differs from `*current`'s, keeping in `*saved` the first font it
 // replaced, which the caller selects back when done.
 void FollowStyle(TextView* view, uint8_t attribute, uint32_t request, uint8_t* current,
                  SurfaceObject* saved) {
-    if (((attribute ^ *current) & 0x1F) != 0) {
+    if (StyleCode(attribute ^ *current) != 0) {
         const SurfaceObject previous = SelectStyleFont(view, attribute | request);
         if (*saved == 0)
             *saved = previous;
@@ -121,23 +99,149 @@ void FollowStyle(TextView* view, uint8_t attribute, uint32_t request, uint8_t* c
     *current = attribute;
 }
 
-}  // namespace
-
-void DrawTextRun(Surface* surface, const uint8_t* text, uint32_t count, int32_t x, int32_t y,
-                 int32_t width, int32_t height) {
-    const char16_t* wide = ToDisplayText(text, &gConversion, count);
-    if (wide == nullptr)
-        return;
-    surface->DrawText(wide, static_cast<int32_t>(ConvertedLength(wide, count)),
-                      SurfaceRect{x, y, x + width, y + height}, kDrawCentredLine);
+// Hands the pieces of one text line to the walk's action.
+void WalkTextLine(TextView* view, const LineWalk& walk, const LineEntry& line, int32_t y) {
+    const int32_t x = LineX(line);
+    const ConversionMode mode = ModeFor(line.attribute, view->font.asciiBase, view->reverse);
+    const uint8_t* slice = view->document + line.start;
+    if (line.hang != 0 && !IsHebrewRun(line.attribute)) {
+        // The label is the slice's first word, set in the column left of x;
+        // the slice's own text starts after the spaces that follow it.
+        const uint32_t word = WordLength(slice);
+        walk.action(view,
+                    LinePiece{PieceKind::kLabel, &line, slice, word, x - line.hang, y, false, mode},
+                    walk.context);
+        slice += word;
+        slice += SpacesAt(slice);
+    } else if (line.hang != 0) {
+        // The label ends at the far side of the column right of the slice.
+        uint32_t length = 0;
+        const uint8_t* label = HebrewLabel(view->document, line, &length);
+        walk.action(
+            view, LinePiece{PieceKind::kLabel, &line, label, length, x + line.width, y, true, mode},
+            walk.context);
+    }
+    walk.action(view, LinePiece{PieceKind::kSlice, &line, slice, line.length, x, y, false, mode},
+                walk.context);
 }
 
-void DrawTextRunColoured(Surface* surface, const uint8_t* text, uint32_t count, int32_t x,
-                         int32_t y, int32_t width, int32_t height, Colour textColour,
+// The fitted part of a label in its column: how many of its bytes fit the
+// column (out) and their width.
+int32_t FitLabel(TextView* view, const LinePiece& piece, uint32_t* fit) {
+    *fit = piece.count;
+    int32_t width = piece.line->hang;
+    MeasureText(view->surface, piece.text, piece.mode.letterBase, &width, fit);
+    return width;
+}
+
+int32_t FittedLabelX(const LinePiece& piece, int32_t labelWidth) {
+    return piece.labelAtRight ? piece.x + piece.line->hang - labelWidth : piece.x;
+}
+
+void PaintPiece(TextView* view, const LinePiece& piece, void*) {
+    Surface* surface = view->surface;
+    const LineEntry& line = *piece.line;
+    switch (piece.kind) {
+        case PieceKind::kRule: {
+            const SurfaceObject brush = surface->SelectObject(surface->GetStockObject(kBlackBrush));
+            const int32_t mid = piece.y + line.height / 2;
+            surface->Rectangle(piece.x, mid, piece.x + line.width, mid + 1);
+            SelectBack(surface, brush);
+            return;
+        }
+        case PieceKind::kLabel: {
+            uint32_t fit = 0;
+            const int32_t width = FitLabel(view, piece, &fit);
+            DrawTextRun(surface, piece.mode, piece.text, fit, FittedLabelX(piece, width), piece.y,
+                        width, line.height);
+            return;
+        }
+        case PieceKind::kSlice:
+            DrawTextRun(surface, piece.mode, piece.text, piece.count, piece.x, piece.y, line.width,
+                        line.height);
+            return;
+    }
+}
+
+bool Highlighted(const TextView* view, const LineEntry& line) {
+    return !IsRuleRecord(line.attribute) &&
+           !(view->highlightEnd < line.start ||
+             view->highlightStart > uint32_t{line.start} + line.length);
+}
+
+void HighlightPiece(TextView* view, const LinePiece& piece, void*) {
+    if (piece.kind == PieceKind::kLabel && piece.labelAtRight) {
+        // A HebrewRun label is highlighted whole, as far as it fits its column.
+        uint32_t fit = 0;
+        const int32_t width = FitLabel(view, piece, &fit);
+        DrawTextRunColoured(view->surface, piece.mode, piece.text, fit, FittedLabelX(piece, width),
+                            piece.y, width, piece.line->height, kBlue, kYellow);
+        return;
+    }
+    if (piece.kind != PieceKind::kRule)
+        HighlightSlice(view, piece.mode, piece.text, static_cast<int32_t>(piece.count), piece.x,
+                       piece.y);
+}
+
+}  // namespace
+
+int32_t WalkVisibleLines(TextView* view, const LineWalk& walk) {
+    if (view == nullptr || view->document == nullptr || view->lines == nullptr)
+        return -1;
+    Surface* surface = view->surface;
+    const FirstLine first = FindFirstVisible(view);
+
+    const bool colour = (walk.fontRequest & kStyleColour) != 0;
+    const Colour oldText = colour ? surface->GetTextColor() : 0;
+    uint8_t current = IsRuleRecord(first.line->attribute) ? 1 : first.line->attribute;
+    SurfaceObject savedFont = SelectStyleFont(view, current | walk.fontRequest);
+    if (walk.erase)
+        FillViewRect(surface, view->left, view->top, view->width, view->height, kWhiteBrush);
+
+    int32_t rows = 0;
+    int32_t y = first.y;
+    int32_t remaining = first.remaining;
+    for (const LineEntry* line = first.line; line->attribute != 0 && line->height <= remaining;
+         ++line) {
+        if (walk.wantsLine == nullptr || walk.wantsLine(view, *line)) {
+            if (IsRuleRecord(line->attribute)) {
+                walk.action(view,
+                            LinePiece{PieceKind::kRule, line, nullptr, 0, LineX(*line), y, false,
+                                      ConversionMode{kBaseLatin, false}},
+                            walk.context);
+            } else {
+                FollowStyle(view, line->attribute, walk.fontRequest, &current, &savedFont);
+                WalkTextLine(view, walk, *line, y);
+            }
+        }
+        const int32_t lineRows = HasGap(line->attribute) ? 2 : 1;
+        remaining -= line->height * lineRows;
+        y += line->height * lineRows;
+        rows += lineRows;
+    }
+
+    SelectBack(surface, savedFont);
+    if (colour)
+        surface->SetTextColor(oldText);
+    return rows;
+}
+
+void DrawTextRun(Surface* surface, ConversionMode mode, const uint8_t* text, uint32_t count,
+                 int32_t x, int32_t y, int32_t width, int32_t height) {
+    uint32_t length = 0;
+    const char16_t* wide = ToDisplayText(text, &gConversion, count, mode, &length);
+    if (wide == nullptr)
+        return;
+    surface->DrawText(wide, static_cast<int32_t>(length), SurfaceRect{x, y, x + width, y + height},
+                      kDrawCentredLine);
+}
+
+void DrawTextRunColoured(Surface* surface, ConversionMode mode, const uint8_t* text, uint32_t count,
+                         int32_t x, int32_t y, int32_t width, int32_t height, Colour textColour,
                          Colour background) {
     const Colour oldText = surface->SetTextColor(textColour);
     const Colour oldBackground = surface->SetBkColor(background);
-    DrawTextRun(surface, text, count, x, y, width, height);
+    DrawTextRun(surface, mode, text, count, x, y, width, height);
     surface->SetTextColor(oldText);
     surface->SetBkColor(oldBackground);
 }
@@ -168,122 +272,22 @@ void DrawFrames(Surface* surface, SurfaceRect* rect, Colour colour, int32_t coun
 int32_t PaintView(TextView* view, bool erase) {
     if (view == nullptr || view->document == nullptr || view->lines == nullptr)
         return -1;
-    Surface* surface = view->surface;
-    const uint8_t* document = view->document;
-    view->rowsDrawn = 0;
-    FirstLine first = FindFirstVisible(view);
-
-    uint8_t current = IsRuleRecord(first.line->attribute) ? 1 : first.line->attribute;
-    const Colour oldText = surface->GetTextColor();
-    SurfaceObject savedFont = SelectStyleFont(view, current | kStyleColour);
-
-    if (erase)
-        FillViewRect(surface, view->left, view->top, view->width, view->height, kWhiteBrush);
-
-    int32_t y = first.y;
-    int32_t remaining = first.remaining;
-    for (const LineEntry* line = first.line; line->attribute != 0 && line->height <= remaining;
-         ++line) {
-        const int32_t x = LineX(*line);
-        if (IsRuleRecord(line->attribute)) {
-            const SurfaceObject brush = surface->SelectObject(surface->GetStockObject(kBlackBrush));
-            const int32_t mid = y + line->height / 2;
-            surface->Rectangle(x, mid, x + line->width, mid + 1);
-            SelectBack(surface, brush);
-        } else {
-            FollowStyle(view, line->attribute, kStyleColour, &current, &savedFont);
-            SetLetterBase(view, line->attribute);
-            const uint8_t* slice = document + line->start;
-            if (line->hang == 0) {
-                DrawTextRun(surface, slice, line->length, x, y, line->width, line->height);
-            } else if (!IsHebrewRun(line->attribute)) {
-                // The label is the slice's first word, set in the column left of x.
-                uint32_t fit = WordLength(slice);
-                int32_t lw = line->hang;
-                MeasureText(surface, slice, &lw, &fit);
-                DrawTextRun(surface, slice, fit, x - line->hang, y, lw, line->height);
-                const uint8_t* text = slice + WordLength(slice);
-                text += SpacesAt(text);
-                DrawTextRun(surface, text, line->length, x, y, line->width, line->height);
-            } else {
-                // The label ends at the far side of the column right of the slice.
-                uint32_t fit = 0;
-                const uint8_t* label = HebrewLabel(document, *line, &fit);
-                int32_t lw = line->hang;
-                MeasureText(surface, label, &lw, &fit);
-                DrawTextRun(surface, label, fit, x + line->width + line->hang - lw, y, lw,
-                            line->height);
-                DrawTextRun(surface, slice, line->length, x, y, line->width, line->height);
-            }
-            gConversion.letterBase = kBaseLatin;
-        }
-        remaining -= line->height;
-        y += line->height;
-        ++view->rowsDrawn;
-        if (HasGap(line->attribute)) {
-            remaining -= line->height;
-            y += line->height;
-            ++view->rowsDrawn;
-        }
-    }
-
-    SelectBack(surface, savedFont);
-    surface->SetTextColor(oldText);
+    const int32_t rows =
+        WalkVisibleLines(view, LineWalk{kStyleColour, erase, nullptr, PaintPiece, nullptr});
+    view->rowsDrawn = rows;
     if (view->highlightStart != 0 || view->highlightEnd != 0)
         return PaintHighlight(view);
     return 0;
 }
 
 int32_t PaintHighlight(TextView* view) {
-    if (view == nullptr || view->document == nullptr || view->lines == nullptr)
+    if (WalkVisibleLines(view, LineWalk{0, false, Highlighted, HighlightPiece, nullptr}) < 0)
         return -1;
-    Surface* surface = view->surface;
-    const uint8_t* document = view->document;
-    FirstLine first = FindFirstVisible(view);
-
-    uint8_t current = IsRuleRecord(first.line->attribute) ? 1 : first.line->attribute;
-    SurfaceObject savedFont = SelectStyleFont(view, current);
-
-    int32_t y = first.y;
-    int32_t remaining = first.remaining;
-    for (const LineEntry* line = first.line; line->attribute != 0 && line->height <= remaining;
-         ++line) {
-        const int32_t x = LineX(*line);
-        if (!IsRuleRecord(line->attribute) && Highlighted(view, *line)) {
-            FollowStyle(view, line->attribute, 0, &current, &savedFont);
-            SetLetterBase(view, line->attribute);
-            const uint8_t* slice = document + line->start;
-            if (line->hang == 0) {
-                HighlightSlice(view, slice, line->length, x, y);
-            } else if (!IsHebrewRun(line->attribute)) {
-                const uint32_t word = WordLength(slice);
-                HighlightSlice(view, slice, static_cast<int32_t>(word), x - line->hang, y);
-                const uint8_t* text = slice + word;
-                text += SpacesAt(text);
-                HighlightSlice(view, text, line->length, x, y);
-            } else {
-                uint32_t fit = 0;
-                const uint8_t* label = HebrewLabel(document, *line, &fit);
-                int32_t lw = line->hang;
-                MeasureText(surface, label, &lw, &fit);
-                DrawTextRunColoured(surface, label, fit, x + line->width + line->hang - lw, y, lw,
-                                    line->height, kBlue, kYellow);
-                HighlightSlice(view, slice, line->length, x, y);
-            }
-            gConversion.letterBase = kBaseLatin;
-        }
-        remaining -= line->height;
-        y += line->height;
-        if (HasGap(line->attribute)) {
-            remaining -= line->height;
-            y += line->height;
-        }
-    }
-    SelectBack(surface, savedFont);
     return 0;
 }
 
-void HighlightSlice(TextView* view, const uint8_t* text, int32_t count, int32_t x, int32_t y) {
+void HighlightSlice(TextView* view, ConversionMode mode, const uint8_t* text, int32_t count,
+                    int32_t x, int32_t y) {
     Surface* surface = view->surface;
     const uint8_t* slice = text;
     const int32_t sliceCount = count;
@@ -304,17 +308,17 @@ void HighlightSlice(TextView* view, const uint8_t* text, int32_t count, int32_t 
         return;
 
     int32_t height = 0;
-    const int32_t w = RunWidth(surface, text, static_cast<uint32_t>(n), &height);
+    const int32_t w = RunWidth(surface, mode, text, static_cast<uint32_t>(n), &height);
     int32_t dx = 0;
-    if (ConversionReverses()) {
+    if (mode.reverse && mode.letterBase != kBaseLatin) {
         // The slice is drawn reversed: its stored characters from `skipped`
         // on appear that far from its right end.
-        dx = RunWidth(surface, slice, static_cast<uint32_t>(sliceCount), nullptr) -
-             RunWidth(surface, slice, static_cast<uint32_t>(skipped + n), nullptr);
+        dx = RunWidth(surface, mode, slice, static_cast<uint32_t>(sliceCount), nullptr) -
+             RunWidth(surface, mode, slice, static_cast<uint32_t>(skipped + n), nullptr);
     } else if (skipped > 0) {
-        dx = RunWidth(surface, slice, static_cast<uint32_t>(skipped), nullptr);
+        dx = RunWidth(surface, mode, slice, static_cast<uint32_t>(skipped), nullptr);
     }
-    DrawTextRunColoured(surface, text, static_cast<uint32_t>(n), x + dx, y, w, height, kBlue,
+    DrawTextRunColoured(surface, mode, text, static_cast<uint32_t>(n), x + dx, y, w, height, kBlue,
                         kYellow);
 }
 
@@ -338,10 +342,11 @@ void ShowTitleBanner(TextView* view) {
     for (HeaderField& field : fields) {
         if (field.textLength == 0)
             continue;
-        SetLetterBase(view, field.attribute);
         int32_t width = view->width;
         uint32_t count = field.textLength;
-        MeasureText(surface, field.text, &width, &count);
+        MeasureText(surface, field.text,
+                    ModeFor(field.attribute, view->font.asciiBase, false).letterBase, &width,
+                    &count);
         field.textLength = count;
         field.measuredWidth = width;
         if (width > widest)
@@ -370,13 +375,12 @@ void ShowTitleBanner(TextView* view) {
     for (const HeaderField& field : fields) {
         if (field.textLength == 0)
             continue;
-        SetLetterBase(view, field.attribute);
-        DrawTextRunColoured(surface, field.text, field.textLength,
+        DrawTextRunColoured(surface, ModeFor(field.attribute, view->font.asciiBase, view->reverse),
+                            field.text, field.textLength,
                             box.left + (inner - field.measuredWidth) / 2, box.top,
                             field.measuredWidth, h, kRed, kYellow);
         box.top += h;
     }
-    gConversion.letterBase = kBaseLatin;
     SelectBack(surface, savedFont);
 }
 

@@ -1,17 +1,18 @@
 // Painting a TextView: its lines from the top row down, the search
-// highlight, and the title banner; plus the small drawing helpers that the
-// outline view shares.
+// highlight, and the title banner; plus the small drawing helpers and the
+// line walker that the outline view shares.
 //
 // Everything selected into the surface is selected back before a function
-// returns. Text of a HebrewRun is converted with the ConversionBuffer's
-// LetterBase set to FontAsciiBase, everything else with 97; LetterBase is 97
-// again afterwards. Cost: one font selection per change of StyleCode; only
-// hanging labels and the highlight are measured while painting.
+// returns. Text of a HebrewRun is converted with the view's FontAsciiBase
+// (and its Reverse option), everything else unchanged. Cost: one font
+// selection per change of StyleCode; only hanging labels and the highlight
+// are measured while painting.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/surface.h"
+#include "store/display_text.h"
 #include "view/text_view.h"
 
 namespace tav {
@@ -29,23 +30,63 @@ int32_t PaintHighlight(TextView* view);
 
 // Draws the part of the slice of `count` stored bytes at `text` (inside the
 // view's document) that lies in the highlight range, the slice being drawn
-// at x, y. A slice that is drawn reversed (a HebrewRun under the Reverse
-// option) has its highlight mirrored to where its characters appear.
-void HighlightSlice(TextView* view, const uint8_t* text, int32_t count, int32_t x, int32_t y);
+// at x, y in `mode`. A slice that is drawn reversed (a HebrewRun under the
+// Reverse option) has its highlight mirrored to where its characters appear.
+void HighlightSlice(TextView* view, ConversionMode mode, const uint8_t* text, int32_t count,
+                    int32_t x, int32_t y);
 
 // Draws the document's title and subtitle, if it has either, centred in a
 // framed yellow box at the bottom of the view. Leaves the text colour black.
 void ShowTitleBanner(TextView* view);
 
-// Converts `count` bytes through the ConversionBuffer (with its LetterBase
-// and the Reverse option as set) and draws them centred on one line in the
-// rectangle x, y, x + width, y + height, clipped to it.
-void DrawTextRun(Surface* surface, const uint8_t* text, uint32_t count, int32_t x, int32_t y,
-                 int32_t width, int32_t height);
+// What the line walker hands its action: one piece of a visible line.
+enum class PieceKind : uint8_t {
+    kRule,   // a rule line: x, y and the line's width and height
+    kLabel,  // a hanging label: its whole word at `text`, in the column of
+             // line->hang pixels whose left edge is x
+    kSlice,  // the line's stored bytes, drawn at x in line->width pixels
+};
+
+struct LinePiece {
+    PieceKind kind;
+    const LineEntry* line;
+    const uint8_t* text;  // inside the view's document; nullptr for a rule
+    uint32_t count;       // stored bytes at `text`
+    int32_t x;
+    int32_t y;
+    bool labelAtRight;  // a HebrewRun label ends at its column's right edge
+    ConversionMode mode;
+};
+
+// The per-piece work of a walk and how the walk selects fonts.
+struct LineWalk {
+    uint32_t fontRequest;  // 0, or kStyleColour: style fonts also set the text
+                           // colour, which is restored when the walk ends
+    bool erase;            // fill the view white once the first font is selected
+    // Which lines get their pieces drawn (nullptr: every line). Lines left
+    // out still take their rows.
+    bool (*wantsLine)(const TextView* view, const LineEntry& line);
+    void (*action)(TextView* view, const LinePiece& piece, void* context);
+    void* context;
+};
+
+// Walks the lines that fit whole into the view from its top row, as
+// PaintView draws them: the first visible line (clamping a top row past the
+// document to lastTopRow), the style font of every wanted text line, and for
+// each line its pieces in drawing order (label, then slice). Selects back
+// the font it replaced. Returns the rows passed (a gap row counts, even when
+// it runs past the bottom), or −1 without a view, a document or a line table.
+int32_t WalkVisibleLines(TextView* view, const LineWalk& walk);
+
+// Converts `count` bytes in `mode` through the ConversionBuffer and draws
+// them centred on one line in the rectangle x, y, x + width, y + height,
+// clipped to it. Draws nothing when the text cannot be converted.
+void DrawTextRun(Surface* surface, ConversionMode mode, const uint8_t* text, uint32_t count,
+                 int32_t x, int32_t y, int32_t width, int32_t height);
 
 // DrawTextRun in `textColour` on `background`; the colours found are set back.
-void DrawTextRunColoured(Surface* surface, const uint8_t* text, uint32_t count, int32_t x,
-                         int32_t y, int32_t width, int32_t height, Colour textColour,
+void DrawTextRunColoured(Surface* surface, ConversionMode mode, const uint8_t* text, uint32_t count,
+                         int32_t x, int32_t y, int32_t width, int32_t height, Colour textColour,
                          Colour background);
 
 // Fills left, top, left + width, top + height with stock brush `stockObject`.

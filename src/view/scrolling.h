@@ -1,15 +1,10 @@
-// The MainView in the main window: creating it in the client area with the
-// current lesson, following the window's size, and moving it by rows in
-// answer to keys, the vertical scroll bar and taps.
-//
-// Everything here reaches the window through gPlatform.window and reads the
-// program-wide gApp (mainView, appFlags, surroundingGutter, the menu bar).
-// Without a MainView every handler does nothing.
+// Moving a TextView by rows: the page arithmetic, ScrollBy and the hit test
+// of a point on the view. The window that holds a view (the main window)
+// turns keys, the scroll bar and taps into these.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/constants.h"
 #include "view/text_view.h"
 
 namespace tav {
@@ -22,48 +17,11 @@ int32_t PageRows(int32_t mode, int32_t rowsDrawn);
 // Downward moves stop at rowCount (landing on lastTopRow when they would
 // pass it), and none starts at or past lastTopRow; upward moves stop at 0.
 // Returns −1 without a view, 1 when the top row did not change, else
-// PaintView's result. Callers call SyncScrollBar afterwards.
+// PaintView's result. Callers bring their scroll bar in step afterwards.
 int32_t ScrollBy(TextView* view, int32_t rows);
-
-// Shows the MainView's range (0..lastTopRow) and top row on the window's
-// vertical scroll bar; nothing when FlagScrollBar is clear or there is no
-// MainView.
-void SyncScrollBar(WindowHandle window);
 
 // Whether x, y lies on the view or the SurroundingGutter around it (the
 // bottom edge is not widened).
 bool HitView(const TextView* view, int32_t x, int32_t y);
-
-// Pages the view after a tap at x, y: back a page in the upper (with
-// FlagTapVertical) or left half, forward in the other. Returns 1 when it
-// paged, 0 when the tap missed the view or tap paging is off.
-int32_t TapPage(WindowHandle window, TextView* view, int32_t x, int32_t y);
-
-// Creates the MainView in the window's client area and shows the current
-// lesson at LastPosition. A lesson that cannot be loaded is reported with
-// "Resource not found" and leaves the view empty (result 0 all the same).
-// Returns 1 when the view cannot be created. gApp.mainView owns the view.
-int32_t CreateMainView(WindowHandle window);
-
-// Follows a new client size (width, height in pixels).
-void ResizeMainView(WindowHandle window, int32_t width, int32_t height);
-
-// Paints the MainView with erase and brings the scroll bar in step.
-void RepaintMainView(WindowHandle window);
-
-// The key-down handling of the main window: returns 0 for a key it knows,
-// 1 for any other.
-intptr_t HandleMainViewKey(WindowHandle window, uint32_t virtualKey);
-
-// The vertical-scroll handling of the main window (request code in the low
-// word of wParam, thumb position in the high word as signed). Returns 1.
-intptr_t HandleMainViewScroll(WindowHandle window, uint32_t message, uintptr_t wParam,
-                              intptr_t lParam);
-
-// The stylus-down handling: x and y are the low and high words of lParam.
-void HandleMainViewTap(WindowHandle window, intptr_t lParam);
-
-// The paint handling: PaintView of the MainView with erase.
-void PaintMainView();
 
 }  // namespace tav

@@ -35,8 +35,7 @@ TextView* CreateTextView(Surface* surface, const SurfaceRect* rect, const FontSp
 
 SurfaceObject CreateStyleFont(const TextView* view, uint8_t styleCode) {
     LogicalFont font{};
-    for (size_t i = 0; i < 31 && view->font.faceName[i] != 0; ++i)
-        font.faceName[i] = view->font.faceName[i];
+    CopyFaceName(font.faceName, view->font.faceName);
     font.height = StyleFontHeight(styleCode, view->font.height);
     font.weight = IsBold(styleCode) ? kWeightBold : kWeightNormal;
     return view->surface->CreateFontIndirect(font);

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "app/app_state.h"
 #include "platform/surface.h"
+#include "state/app_state.h"
 
 namespace tav {
 
@@ -39,6 +39,7 @@ struct TextView {
     uint8_t* document;         // owned once LayoutDocument has accepted it
     int32_t rowsDrawn;         // rows drawn by the last PaintView: the page size
     FontSpec font;             // the view's copy
+    bool reverse;              // HebrewRuns drawn reversed: the Reverse option as the view shows it
     FontCacheNode* fontCache;  // owned, most recently created first
     int32_t left, top, width, height;
     uint16_t topRow;

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/alloc_or_abort.h"
 #include "app/main_window.h"
 #include "app/menu.h"
+#include "app/session.h"
 #include "app/startup.h"
 #include "fakes/fake_registry.h"
 #include "fakes/main_view_fixture.h"

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
 #include "calendar/calendar.h"
 #include "calendar/daily_lesson.h"
 #include "fakes/core_fixture.h"
+#include "state/app_state.h"
 
 namespace tav::test {
 namespace {

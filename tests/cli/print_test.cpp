@@ -89,11 +89,12 @@ TEST_F(PrintTest, UsageErrors) {
     }
 }
 
-// Without N: the lesson the reader would open now, from the clock (fixed
-// with faketime) and the stored settings, which are read and never written.
+// Without N: the lesson the reader would open now, from the date (fixed
+// with TAVRELON_TODAY) and the stored settings, which are read and never
+// written.
 TEST_F(PrintTest, WithoutNTheLessonTheReaderWouldOpen) {
     const std::string env =
-        "XDG_CONFIG_HOME=" + Quote(dir.path().string()) + " faketime '2000-01-01 12:00:00' ";
+        "XDG_CONFIG_HOME=" + Quote(dir.path().string()) + " TAVRELON_TODAY=2000-01-01 ";
     // 1 January 2000 is 23 Tevet 5760, whose lesson is 66.
     CommandResult r = RunCommand(env + Quote(kTavrelon) + " --print", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
@@ -111,6 +112,36 @@ TEST_F(PrintTest, WithoutNTheLessonTheReaderWouldOpen) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, Tavrelon("--print 12").out);
     EXPECT_EQ(ReadWhole(dir / "tavrelon" / "registry.reg"), registry);
+}
+
+// The clock itself, moved by faketime: only for builds without sanitizers,
+// whose allocator can deadlock with a library preloaded into the process.
+#ifndef TAVRELON_SANITIZED
+TEST_F(PrintTest, WithoutNTodayComesFromTheClock) {
+    const std::string env = "XDG_CONFIG_HOME=" + Quote(dir.path().string()) +
+                            " TAVRELON_TODAY= faketime '2000-01-01 12:00:00' ";
+    const CommandResult r = RunCommand(env + Quote(kTavrelon) + " --print", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Tavrelon("--print 66").out);
+}
+#endif
+
+TEST_F(PrintTest, TodayMustBeADate) {
+    for (const char* value : {"2000-13-01", "yesterday", "2000-02-30", "0000-01-01"}) {
+        SCOPED_TRACE(value);
+        const CommandResult r = RunCommand(
+            "TAVRELON_TODAY=" + Quote(value) + " " + Quote(kTavrelon) + " --print", dir.path());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_NE(r.err.find("TAVRELON_TODAY"), std::string::npos) << r.err;
+    }
+    // The same day from either source prints the same lesson.
+    const CommandResult fixed =
+        RunCommand("XDG_CONFIG_HOME=" + Quote(dir.path().string()) + " TAVRELON_TODAY=2009-09-19 " +
+                       Quote(kTavrelon) + " --print",
+                   dir.path());
+    ASSERT_EQ(fixed.status, 0) << fixed.err;
+    EXPECT_EQ(fixed.out, Tavrelon("--print 12").out) << "1 Tishri 5770 is lesson 12";
 }
 
 TEST_F(PrintTest, AlmanacFileReplacesTheBuiltInOne) {

@@ -25,8 +25,7 @@ class ReaderEndToEnd : public ::testing::Test {
     std::string Env(const std::string& platform = "QT_QPA_PLATFORM=offscreen") const {
         return "env -u DISPLAY -u WAYLAND_DISPLAY " + platform +
                " XDG_CONFIG_HOME=" + Quote((dir / "config").string()) +
-               " XDG_RUNTIME_DIR=" + Quote((dir / "run").string()) +
-               " faketime '2000-01-01 12:00:00' ";
+               " XDG_RUNTIME_DIR=" + Quote((dir / "run").string()) + " TAVRELON_TODAY=2000-01-01 ";
     }
 
     std::filesystem::path Registry() const { return dir / "config" / "tavrelon" / "registry.reg"; }

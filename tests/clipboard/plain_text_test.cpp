@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "clipboard/plain_text.h"
 #include "fakes/core_fixture.h"
 #include "platform/alloc.h"
+#include "state/app_state.h"
 #include "store/display_text.h"
 
 namespace tav::test {
@@ -23,18 +23,19 @@ std::vector<uint8_t> Doc(const std::string& s) {
     return bytes;
 }
 
+constexpr ConversionMode kUnicode{kBaseUnicode, false};
+
 class PlainTextTest : public CoreTest {
   protected:
     // Renders through a buffer from AllocPlainText; returns the text.
-    std::u16string Render(const std::string& document, int* result = nullptr) {
+    // Hebrew runs are converted in `hebrew`.
+    std::u16string Render(const std::string& document,
+                          ConversionMode hebrew = ConversionMode{kBaseUnicode, false}) {
         const std::vector<uint8_t> doc = Doc(document);
         uint32_t size = 0;
         Owned<char16_t> buffer(AllocPlainText(doc.data(), &size));
         EXPECT_NE(buffer, nullptr);
-        const int r = RenderPlainText(doc.data(), buffer.get(), size);
-        if (result != nullptr)
-            *result = r;
-        EXPECT_EQ(gConversion.letterBase, kBaseLatin);
+        EXPECT_EQ(RenderPlainText(doc.data(), buffer.get(), size, hebrew), kPlainTextOk);
         return buffer.get();
     }
 };
@@ -76,19 +77,19 @@ TEST_F(PlainTextTest, EachRecordBecomesALine) {
 }
 
 TEST_F(PlainTextTest, ReverseFlipsHebrewRunsOnly) {
-    gApp.appFlags |= FlagReverse;
     // Stored display order "(ab]" reads as "[ba)" with the brackets mirrored.
-    EXPECT_EQ(Render("\x10\x00(ab]\0\x01\x00(ab]\0"s), u"[\u05D1\u05D0)\r\n(ab]\r\n");
-    gApp.font.asciiBase = kBaseLatin;
-    EXPECT_EQ(Render("\x10\x00(ab]\0"s), u"(ab]\r\n") << "base 97 is never reversed";
+    EXPECT_EQ(Render("\x10\x00(ab]\0\x01\x00(ab]\0"s, ConversionMode{kBaseUnicode, true}),
+              u"[\u05D1\u05D0)\r\n(ab]\r\n");
+    EXPECT_EQ(Render("\x10\x00(ab]\0"s, ConversionMode{kBaseLatin, true}), u"(ab]\r\n")
+        << "base 97 is never reversed";
 }
 
-TEST_F(PlainTextTest, LatinTextStaysLatinWhateverLetterBaseWasLeftAt) {
-    // The program starts with LetterBase 0 (= FontAsciiBase); a document whose
-    // first record is Latin must still render its letters unchanged.
-    gConversion.letterBase = 0;
+TEST_F(PlainTextTest, LatinTextIsNeverConverted) {
+    // Whatever the Hebrew runs' mode, a document whose first record is
+    // Latin renders its letters unchanged.
     EXPECT_EQ(Render("\x01\x00"
-                     "abc\0"s),
+                     "abc\0"s,
+                     ConversionMode{kBaseCodePage, true}),
               u"abc\r\n");
 }
 
@@ -101,7 +102,7 @@ TEST_F(PlainTextTest, EstimateOfTheOneRecordDocument) {
     Owned<char16_t> buffer(AllocPlainText(doc.data(), &size));
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(size, 28u);
-    EXPECT_EQ(RenderPlainText(doc.data(), buffer.get(), size), kPlainTextOk);
+    EXPECT_EQ(RenderPlainText(doc.data(), buffer.get(), size, kUnicode), kPlainTextOk);
     EXPECT_EQ(std::u16string(buffer.get()), u"  abc\r\n");
     EXPECT_TRUE(shell.boxes.empty());
 }
@@ -123,9 +124,10 @@ TEST_F(PlainTextTest, EstimateIsAlwaysEnough) {
                 document += static_cast<char>(1 + rng() % 255);
             document += '\0';
         }
-        int result = -1;
-        Render(document, &result);
-        ASSERT_EQ(result, kPlainTextOk) << "round " << round;
+        SCOPED_TRACE(round);
+        Render(document);  // asserts that the text fitted
+        if (HasFailure())
+            break;
     }
     EXPECT_TRUE(shell.boxes.empty());
 }
@@ -138,7 +140,7 @@ TEST_F(PlainTextTest, OverflowStopsAtTheBufferAndSaysSo) {
         SCOPED_TRACE(bytes);
         shell.boxes.clear();
         std::vector<char16_t> memory(16, u'#');
-        EXPECT_EQ(RenderPlainText(doc.data(), memory.data(), bytes), kPlainTextOverflow);
+        EXPECT_EQ(RenderPlainText(doc.data(), memory.data(), bytes, kUnicode), kPlainTextOverflow);
         for (size_t i = bytes / 2; i < memory.size(); ++i)
             EXPECT_EQ(memory[i], u'#') << "written past the buffer at unit " << i;
         if (bytes >= 2) {
@@ -151,7 +153,7 @@ TEST_F(PlainTextTest, OverflowStopsAtTheBufferAndSaysSo) {
     }
     // Exactly enough: 8 units.
     std::vector<char16_t> exact(8, u'#');
-    EXPECT_EQ(RenderPlainText(doc.data(), exact.data(), 16), kPlainTextOk);
+    EXPECT_EQ(RenderPlainText(doc.data(), exact.data(), 16, kUnicode), kPlainTextOk);
     EXPECT_EQ(std::u16string(exact.data()), u"  abc\r\n");
 }
 
@@ -164,10 +166,9 @@ TEST_F(PlainTextTest, NoMemoryForAConversionEndsTheRendering) {
     Owned<char16_t> buffer(AllocPlainText(doc.data(), &size));
     ASSERT_NE(buffer, nullptr);
     AllocFailAfter(1);  // the first conversion's buffer succeeds, the growth fails
-    EXPECT_EQ(RenderPlainText(doc.data(), buffer.get(), size), kPlainTextNoMemory);
+    EXPECT_EQ(RenderPlainText(doc.data(), buffer.get(), size, kUnicode), kPlainTextNoMemory);
     EXPECT_EQ(std::u16string(buffer.get()), u"ab\r\n");
     EXPECT_TRUE(shell.boxes.empty()) << "not an overflow";
-    EXPECT_EQ(gConversion.letterBase, kBaseLatin);
 
     AllocFailAfter(0);
     uint32_t untouched = 99;

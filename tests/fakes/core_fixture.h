@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
 #include "fakes/fake_resources.h"
 #include "fakes/fake_shell.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
+#include "state/app_state.h"
 #include "store/display_text.h"
 
 namespace tav::test {

@@ -12,7 +12,7 @@
 namespace tav::test {
 
 struct ScrollInfo {
-    int32_t minimum, maximum, position;
+    int32_t minimum, maximum, position, page;
 };
 
 class FakeWindowHost final : public WindowHost {
@@ -41,8 +41,8 @@ class FakeWindowHost final : public WindowHost {
     void SetMenuCheck(WindowHandle, uint16_t id, bool checked) override { checks[id] = checked; }
     bool GetMenuCheck(WindowHandle, uint16_t id) override { return checks[id]; }
     void SetScrollInfo(WindowHandle, int32_t minimum, int32_t maximum, int32_t position,
-                       bool) override {
-        scrolls.push_back(ScrollInfo{minimum, maximum, position});
+                       int32_t page, bool) override {
+        scrolls.push_back(ScrollInfo{minimum, maximum, position, page});
     }
     // As on the desktop, the window procedure hears of its end before the
     // window is gone.

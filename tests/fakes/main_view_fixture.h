@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "common/resource_blob.h"
 #include "fakes/core_fixture.h"
 #include "fakes/fake_window_host.h"
 #include "fakes/recording_surface.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 namespace tav::test {

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "app/almanac_setup.h"
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/menu.h"
 #include "app/startup.h"
@@ -25,6 +24,7 @@
 #include "qt/reader_window.h"
 #include "qt/unix_signals.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 #include "store/display_text.h"
 #include "view/text_view.h"
 

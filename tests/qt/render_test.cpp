@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "common/resource_blob.h"
+#include "common/sample_document.h"
+#include "platform/memory_resources.h"
+#include "platform/platform.h"
+
 namespace tav {
 namespace {
 
@@ -77,9 +82,30 @@ TEST(Render, ParsesEveryOption) {
     }
 }
 
+// The generated sample documents as lessons 1..3, installed for one test.
+class SampleLessons {
+  public:
+    SampleLessons() : saved_(gPlatform.resources) {
+        for (int n = 1; n <= tools::kSampleCount; ++n) {
+            const std::vector<uint8_t> doc = tools::SampleDocument(n);
+            std::vector<uint8_t>& blob = blobs_[n - 1];
+            EXPECT_EQ(tools::MakeResourceBlob(doc.data(), doc.size(), &blob), tools::kBlobOk);
+            resources_.Put(static_cast<uint16_t>(1000 + n), blob.data(),
+                           static_cast<uint32_t>(blob.size()));
+        }
+        gPlatform.resources = &resources_;
+    }
+    ~SampleLessons() { gPlatform.resources = saved_; }
+
+  private:
+    Resources* saved_;
+    MemoryResources resources_;
+    std::vector<uint8_t> blobs_[tools::kSampleCount];
+};
+
 TEST(Render, WritesTheViewWithBannerAndHighlight) {
-    RenderOptions options =
-        Parse({"1", "--sample", "--banner", "--highlight", "2:8", "-o", "set-below"});
+    const SampleLessons samples;
+    RenderOptions options = Parse({"1", "--banner", "--highlight", "2:8", "-o", "set-below"});
     options.output = TempPng("render");
     ASSERT_EQ(RenderLesson(options), 0);
     QImage image(QString::fromStdString(options.output));
@@ -93,16 +119,22 @@ TEST(Render, WritesTheViewWithBannerAndHighlight) {
 }
 
 TEST(Render, MissingLessonFails) {
-    RenderOptions options = Parse({"77", "--sample", "-o", "set-below"});
+    const SampleLessons samples;
+    RenderOptions options = Parse({"77", "-o", "set-below"});
     options.output = TempPng("missing");
     EXPECT_EQ(RenderLesson(options), 1);
 }
 
 TEST(Render, CommandLineWritesAPng) {
+    // The samples reach the reader as a pack file, as a user would try them.
+    const std::string pack = TempPng("samples") + ".pack";
+    ASSERT_EQ(
+        std::system((std::string(ALMANAC_EXE) + " samples -o " + pack + " >/dev/null").c_str()), 0);
     const std::string out = TempPng("cli");
-    const std::string command = std::string(TAVRELON_EXE) + " --render 2 --sample --top 40 -o " +
-                                out + " --size 300x200 2>/dev/null";
+    const std::string command = std::string(TAVRELON_EXE) + " --almanac " + pack +
+                                " --render 2 --top 40 -o " + out + " --size 300x200 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    std::remove(pack.c_str());
     QImage image(QString::fromStdString(out));
     EXPECT_EQ(image.width(), 300);
     EXPECT_EQ(image.height(), 200);

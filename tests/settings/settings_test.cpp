@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "app/alloc_or_abort.h"
-#include "app/app_state.h"
+#include "app/session.h"
 #include "calendar/daily_lesson.h"
 #include "cli/run_command.h"
 #include "fakes/core_fixture.h"
 #include "platform/file_registry.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace tav::test {
 namespace {

@@ -3,6 +3,7 @@
 
 #include "fakes/core_fixture.h"
 #include "store/display_text.h"
+#include "store/document.h"
 
 namespace tav::test {
 namespace {
@@ -14,15 +15,12 @@ const uint8_t* Bytes(const char* s) {
 class DisplayTextTest : public CoreTest {
   protected:
     // Converts `text` as the views do: a HebrewRun piece through the
-    // program-wide buffer with its LetterBase set to FontAsciiBase, other
-    // text with LetterBase 97.
+    // program-wide buffer with FontAsciiBase and the Reverse option, other
+    // text with base 97.
     std::u16string Convert(const char* text, int32_t base, bool reverse, bool hebrewRun) {
-        gApp.font.asciiBase = base;
-        gApp.appFlags = reverse ? FlagReverse : 0;
-        gConversion.letterBase = hebrewRun ? base : kBaseLatin;
         const char16_t* out = ToDisplayText(
-            Bytes(text), &gConversion, static_cast<uint32_t>(std::char_traits<char>::length(text)));
-        gConversion.letterBase = kBaseLatin;
+            Bytes(text), &gConversion, static_cast<uint32_t>(std::char_traits<char>::length(text)),
+            ModeFor(hebrewRun ? kAttrHebrewRun : 0, base, reverse));
         return out != nullptr ? std::u16string(out) : u"<none>";
     }
 };
@@ -57,57 +55,62 @@ TEST_F(DisplayTextTest, LettersBracesAndReverse) {
     }
 }
 
-TEST_F(DisplayTextTest, RecordBaseZeroMeansFontAsciiBase) {
-    gApp.font.asciiBase = 224;
-    gConversion.letterBase = 0;
-    EXPECT_EQ(std::u16string(ToDisplayText(Bytes("a"), &gConversion, 1)), u"\u00E0");
-    // Without a record, FontAsciiBase as well; the string is the caller's.
-    Owned<char16_t> own(ToDisplayText(Bytes("b"), nullptr, 1));
+constexpr ConversionMode kLatin{kBaseLatin, false};
+
+TEST_F(DisplayTextTest, WithoutARecordTheStringIsTheCallers) {
+    Owned<char16_t> own(ToDisplayText(Bytes("b"), nullptr, 1, ConversionMode{224, false}));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(std::u16string(own.get()), u"\u00E1");
+    EXPECT_EQ(gConversion.buffer, nullptr) << "the program-wide buffer is not touched";
+}
+
+TEST_F(DisplayTextTest, ConvertedCountStopsAtTheTextsEnd) {
+    uint32_t converted = 99;
+    ASSERT_NE(ToDisplayText(Bytes("ab"), &gConversion, 2, kLatin, &converted), nullptr);
+    EXPECT_EQ(converted, 2u);
+    ASSERT_NE(ToDisplayText(Bytes("ab\0cd"), &gConversion, 2, kLatin, &converted), nullptr);
+    EXPECT_EQ(converted, 2u);
+    ASSERT_NE(ToDisplayText(Bytes("a\0cd"), &gConversion, 3, kLatin, &converted), nullptr);
+    EXPECT_EQ(converted, 1u);
 }
 
 TEST_F(DisplayTextTest, BaseWrapsModulo65536) {
-    gApp.font.asciiBase = 65535;
-    gConversion.letterBase = 0;
-    const char16_t* out = ToDisplayText(Bytes("bc"), &gConversion, 2);
+    const char16_t* out = ToDisplayText(Bytes("bc"), &gConversion, 2, ConversionMode{65535, false});
     EXPECT_EQ(out[0], 0x0000);
     EXPECT_EQ(out[1], 0x0001);
 }
 
 TEST_F(DisplayTextTest, BufferGrowsOnlyForLongerPieces) {
-    gConversion.letterBase = kBaseLatin;
     const char* ten = "0123456789";
-    const char16_t* first = ToDisplayText(Bytes(ten), &gConversion, 10);
+    const char16_t* first = ToDisplayText(Bytes(ten), &gConversion, 10, kLatin);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(gConversion.capacity, 10u);
 
     // Capacity 10 serves 10 and fewer without allocating.
     AllocFailAlways();
-    EXPECT_EQ(ToDisplayText(Bytes(ten), &gConversion, 10), first);
-    EXPECT_EQ(ToDisplayText(Bytes(ten), &gConversion, 3), first);
+    EXPECT_EQ(ToDisplayText(Bytes(ten), &gConversion, 10, kLatin), first);
+    EXPECT_EQ(ToDisplayText(Bytes(ten), &gConversion, 3, kLatin), first);
     EXPECT_EQ(std::u16string(first), u"012");
 
     // 11 needs a new buffer: with no memory the record is left without one.
-    EXPECT_EQ(ToDisplayText(Bytes("0123456789A"), &gConversion, 11), nullptr);
+    EXPECT_EQ(ToDisplayText(Bytes("0123456789A"), &gConversion, 11, kLatin), nullptr);
     EXPECT_EQ(gConversion.buffer, nullptr);
     EXPECT_EQ(gConversion.capacity, 0u);
     AllocFailAfter(-1);
 
-    const char16_t* grown = ToDisplayText(Bytes("0123456789A"), &gConversion, 11);
+    const char16_t* grown = ToDisplayText(Bytes("0123456789A"), &gConversion, 11, kLatin);
     ASSERT_NE(grown, nullptr);
     EXPECT_EQ(gConversion.capacity, 11u);
     EXPECT_EQ(std::u16string(grown), u"0123456789A");
 }
 
 TEST_F(DisplayTextTest, ZeroCountAndEarlyZeroByte) {
-    gConversion.letterBase = 1488;
-    gApp.appFlags = FlagReverse;
-    const char16_t* empty = ToDisplayText(Bytes("abc"), &gConversion, 0);
+    constexpr ConversionMode reversed{1488, true};
+    const char16_t* empty = ToDisplayText(Bytes("abc"), &gConversion, 0, reversed);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty[0], 0);
     // A count past the text's 0 byte stops at it; only what was converted is reversed.
-    const char16_t* cut = ToDisplayText(Bytes("ab"), &gConversion, 5);
+    const char16_t* cut = ToDisplayText(Bytes("ab"), &gConversion, 5, reversed);
     EXPECT_EQ(std::u16string(cut), u"\u05D1\u05D0");
 }
 
@@ -126,12 +129,15 @@ TEST_F(DisplayTextTest, MirrorReverse) {
     EXPECT_EQ(kept, u"(ab") << "without its temporary buffer the string stays as it was";
 }
 
-TEST_F(DisplayTextTest, ReverseWithoutMemoryLeavesTextUnreversed) {
-    gConversion.letterBase = 1488;
-    gApp.appFlags = FlagReverse;
-    ASSERT_NE(ToDisplayText(Bytes("abc"), &gConversion, 3), nullptr);  // room for 3
+// A reversed conversion that cannot get MirrorReverse's buffer is not done:
+// handing out the unreversed text would show or copy it backwards.
+TEST_F(DisplayTextTest, ReverseWithoutMemoryIsNoConversion) {
+    constexpr ConversionMode reversed{1488, true};
+    ASSERT_NE(ToDisplayText(Bytes("abc"), &gConversion, 3, reversed), nullptr);  // room for 3
     AllocFailAfter(0);  // the temporary buffer of MirrorReverse
-    EXPECT_EQ(std::u16string(ToDisplayText(Bytes("ab"), &gConversion, 2)), u"\u05D0\u05D1");
+    EXPECT_EQ(ToDisplayText(Bytes("ab"), &gConversion, 2, reversed), nullptr);
+    AllocFailAfter(0);
+    EXPECT_EQ(ToDisplayText(Bytes("ab"), nullptr, 2, reversed), nullptr) << "and nothing leaks";
 }
 
 }  // namespace

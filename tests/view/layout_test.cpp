@@ -100,7 +100,6 @@ TEST_F(LayoutTest, HebrewRunIsBrokenInReadingOrderAndRecordedAsStoredRanges) {
         }
     }
     EXPECT_TRUE(sawHebrew);
-    EXPECT_EQ(gConversion.letterBase, 97);
 }
 
 TEST_F(LayoutTest, HebrewRunOfThreeWordsFirstLineIsTheStoredEnd) {
@@ -108,7 +107,7 @@ TEST_F(LayoutTest, HebrewRunOfThreeWordsFirstLineIsTheStoredEnd) {
     MakeView(0, 0, W("ab cd"), 294);
     DocBuilder doc;
     const uint16_t at = doc.Add(0x11, 0, Stored("ab cd ef"));
-    gApp.appFlags |= FlagReverse;  // measuring never reverses
+    view->reverse = true;  // drawing would reverse; measuring never does
     ASSERT_EQ(Layout(doc), 0);
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -116,7 +115,6 @@ TEST_F(LayoutTest, HebrewRunOfThreeWordsFirstLineIsTheStoredEnd) {
     EXPECT_EQ(lines[0].length, 5);
     EXPECT_EQ(lines[1].start, at);  // "fe"
     EXPECT_EQ(lines[1].length, 2);
-    EXPECT_EQ(gApp.appFlags & FlagReverse, FlagReverse) << "the Reverse option is restored";
 }
 
 TEST_F(LayoutTest, HangingLabelsColumnWidthsAndPositions) {
@@ -368,7 +366,6 @@ TEST_F(LayoutTest, OutOfMemoryStopsWithTheDocumentLeftToTheCaller) {
         AllocFailAfter(-1);
         EXPECT_EQ(view->document, nullptr) << "the view did not take it";
         Free(bytes);  // the caller frees what was refused
-        EXPECT_EQ(gConversion.letterBase == 0 || gConversion.letterBase == 97, true);
     }
 }
 

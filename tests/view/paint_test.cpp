@@ -200,7 +200,7 @@ TEST_F(PaintTest, HighlightOnAReversedHebrewLineIsMirrored) {
     ASSERT_EQ(Highlights().size(), 1u);
     EXPECT_EQ(Highlights()[0].rect.left, view->lines[1].x + 8) << "unreversed: after 'a'";
 
-    gApp.appFlags |= FlagReverse;
+    view->reverse = true;  // the Reverse option
     surface.calls.clear();
     ASSERT_EQ(PaintView(view, false), 0);
     const auto marked = Highlights();

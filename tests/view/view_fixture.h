@@ -84,7 +84,6 @@ class ViewTest : public CoreTest {
         EXPECT_EQ(surface.LiveObjects(), 0) << "fonts, pens or brushes were not deleted";
         EXPECT_TRUE(surface.SelectionRestored()) << "a selection was not selected back";
         EXPECT_TRUE(surface.misuse.empty()) << surface.misuse.front();
-        EXPECT_EQ(gConversion.letterBase == 0 || gConversion.letterBase == 97, true);
         CoreTest::TearDown();
     }
 };

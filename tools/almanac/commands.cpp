@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/app_state.h"
 #include "common/almanac_source.h"
 #include "common/file_io.h"
 #include "common/pack_writer.h"
 #include "common/resource_blob.h"
+#include "common/sample_document.h"
 #include "platform/alloc.h"
 #include "platform/pack_resources.h"
 #include "platform/platform.h"
@@ -180,21 +180,24 @@ std::string ReadingOrderTitle(const uint8_t* document) {
     ReadDocumentHeader(document, &title, nullptr);
     if (title.text == nullptr || title.textLength == 0)
         return "";
-    const AppState saved = gApp;
     // Hebrew runs are stored in display order: converting them with the
     // Unicode letter base and the Reverse option gives reading order.
-    gApp.font.asciiBase = kBaseUnicode;
-    gApp.appFlags |= FlagReverse;
-    ConversionBuffer latin{nullptr, 0, kBaseLatin};
-    char16_t* text = IsHebrewRun(title.attribute)
-                         ? ToDisplayText(title.text, nullptr, title.textLength)
-                         : ToDisplayText(title.text, &latin, title.textLength);
-    std::string utf8 = text != nullptr ? Utf16ToUtf8(text) : "";
-    if (IsHebrewRun(title.attribute))
-        Free(text);
-    ReleaseConversionBuffer(&latin);
-    gApp = saved;
-    return utf8;
+    Owned<char16_t> text(ToDisplayText(title.text, nullptr, title.textLength,
+                                       ModeFor(title.attribute, kBaseUnicode, true)));
+    return text != nullptr ? Utf16ToUtf8(text.get()) : "";
+}
+
+// Writes the entries as a pack file and says so on stdout.
+int WritePack(std::vector<PackEntry> entries, const std::string& packPath) {
+    std::vector<uint8_t> pack;
+    const size_t count = entries.size();
+    if (MakePack(std::move(entries), &pack) != kPackWriteOk)
+        return Fail("the pack would exceed the format's limits");
+    std::string error;
+    if (!WriteFileBytes(packPath, pack.data(), pack.size(), &error))
+        return Fail("cannot write " + packPath + ": " + error);
+    std::printf("almanac: %zu resources, %zu bytes in %s\n", count, pack.size(), packPath.c_str());
+    return kExitOk;
 }
 
 }  // namespace
@@ -266,15 +269,19 @@ int BuildCommand(const std::string& sourceDir, const std::string& packPath) {
                     "; no pack written");
     }
 
-    std::vector<uint8_t> pack;
-    const size_t count = entries.size();
-    if (MakePack(std::move(entries), &pack) != kPackWriteOk)
-        return Fail("the pack would exceed the format's limits");
-    std::string error;
-    if (!WriteFileBytes(packPath, pack.data(), pack.size(), &error))
-        return Fail("cannot write " + packPath + ": " + error);
-    std::printf("almanac: %zu resources, %zu bytes in %s\n", count, pack.size(), packPath.c_str());
-    return kExitOk;
+    return WritePack(std::move(entries), packPath);
+}
+
+int SamplesCommand(const std::string& packPath) {
+    std::vector<PackEntry> entries;
+    for (int n = 1; n <= kSampleCount; ++n) {
+        const std::vector<uint8_t> document = SampleDocument(n);
+        PackEntry entry{static_cast<uint16_t>(1000 + n), {}};
+        if (MakeResourceBlob(document.data(), document.size(), &entry.blob) != kBlobOk)
+            return Fail("sample " + std::to_string(n) + " does not fit a lesson resource");
+        entries.push_back(std::move(entry));
+    }
+    return WritePack(std::move(entries), packPath);
 }
 
 int CheckCommand(const std::string& packPath) {

@@ -20,6 +20,11 @@ int CheckCommand(const std::string& packPath);
 // lesson, its title in reading order (UTF-8).
 int ListCommand(const std::string& packPath);
 
+// A pack of the generated sample documents as lessons 1..3 (see
+// common/sample_document.h), for trying the reader and --render on
+// documents that exercise every layout rule.
+int SamplesCommand(const std::string& packPath);
+
 // The decompressed bytes of resource `id` on stdout.
 int DumpCommand(const std::string& packPath, const std::string& id);
 

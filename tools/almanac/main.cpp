@@ -5,6 +5,7 @@
 //   almanac check PACK              every lesson and the outline present and sound
 //   almanac list PACK               one line per resource: ID, sizes, title
 //   almanac dump PACK ID            one resource's document bytes on stdout
+//   almanac samples -o PACK         the generated sample documents as lessons 1..3
 //   almanac pack IN OUT             raw document bytes -> one resource blob
 //   almanac unpack IN OUT           one resource blob -> raw document bytes
 //
@@ -42,6 +43,7 @@ const char kUsage[] =
     "       almanac check PACK             check that every lesson and the outline are sound\n"
     "       almanac list PACK              list the resources with their sizes and titles\n"
     "       almanac dump PACK ID           write one resource's document bytes to stdout\n"
+    "       almanac samples -o PACK        write the generated sample lessons 1..3 as a pack\n"
     "       almanac pack IN OUT            compress raw document bytes into a lesson resource\n"
     "       almanac unpack IN OUT          decode a lesson resource back to document bytes\n";
 
@@ -156,6 +158,11 @@ int main(int argc, char** argv) {
         if (argc != 4)
             return Usage("dump needs PACK and ID");
         return tav::tools::DumpCommand(argv[2], argv[3]);
+    }
+    if (command == "samples") {
+        if (argc != 4 || std::strcmp(argv[2], "-o") != 0)
+            return Usage("samples needs -o PACK");
+        return tav::tools::SamplesCommand(argv[3]);
     }
     if (command == "pack" || command == "unpack") {
         if (argc != 4)

@@ -188,16 +188,4 @@ std::vector<uint8_t> SampleDocument(int which) {
     }
 }
 
-void InstallSampleLessons(MemoryResources* resources, std::vector<std::vector<uint8_t>>* blobs) {
-    blobs->assign(kSampleCount, {});
-    for (int n = 1; n <= kSampleCount; ++n) {
-        const std::vector<uint8_t> doc = SampleDocument(n);
-        std::vector<uint8_t>& blob = (*blobs)[static_cast<size_t>(n - 1)];
-        if (MakeResourceBlob(doc.data(), doc.size(), &blob) != kBlobOk)
-            continue;
-        resources->Put(static_cast<uint16_t>(1000 + n), blob.data(),
-                       static_cast<uint32_t>(blob.size()));
-    }
-}
-
 }  // namespace tav::tools

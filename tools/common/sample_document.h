@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_resources.h"
-
 namespace tav::tools {
 
 constexpr int kSampleShort = 1;    // a psalm-like lesson: title, subtitle, 24 labelled verses
@@ -27,9 +25,5 @@ std::vector<uint8_t> SampleDocument(int which);
 // letters U+05D0..U+05EA become 0x61.., the whole is reversed into display
 // order with brackets mirrored. Other characters must be ASCII.
 std::string HebrewRun(const std::string& utf8);
-
-// Compresses every sample into a lesson resource kept in *blobs (which must
-// outlive *resources) and puts sample n as lesson n (resource 1000 + n).
-void InstallSampleLessons(MemoryResources* resources, std::vector<std::vector<uint8_t>>* blobs);
 
 }  // namespace tav::tools

@@ -1,12 +1,12 @@
-#include "calendar/open_lesson.h"
+#include "app/open_lesson.h"
 
-#include "app/app_state.h"
+#include "app/main_view.h"
 #include "app/menu_checks.h"
 #include "calendar/daily_lesson.h"
 #include "platform/alloc.h"
+#include "state/app_state.h"
 #include "store/lesson_store.h"
 #include "view/layout.h"
-#include "view/scrolling.h"
 
 namespace tav {
 

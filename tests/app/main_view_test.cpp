@@ -2,9 +2,10 @@
 // taps, and the view's place in the window.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "app/main_view.h"
 #include "fakes/main_view_fixture.h"
 #include "platform/messages.h"
+#include "state/app_state.h"
 #include "view/scrolling.h"
 
 namespace tav::test {

@@ -1,11 +1,11 @@
 // Opening lessons in the MainView and stepping between them.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "calendar/open_lesson.h"
+#include "app/main_view.h"
+#include "app/open_lesson.h"
 #include "fakes/main_view_fixture.h"
 #include "platform/messages.h"
-#include "view/scrolling.h"
+#include "state/app_state.h"
 
 namespace tav::test {
 namespace {

@@ -1,10 +1,12 @@
-// AppState: the program-wide state record, and the AppFlags bits.
+// Program-wide state: the AppState record with its FontSpec and AppFlags
+// bits, and the machine-behaviour switches read at start.
 //
-// Start-up clears it to zeros and every subsystem reads and writes its own
-// fields. Fields join the record as their subsystems are built; the order
-// follows the record's documented layout.
+// Start-up clears AppState to zeros and every subsystem reads and writes its
+// own fields. This is the bottom of the core: every other core folder may
+// include it, and it includes nothing of theirs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/constants.h"
@@ -13,12 +15,20 @@ namespace tav {
 
 struct TextView;
 
+// Units of a face name, its terminating 0 included.
+constexpr size_t kFaceNameCapacity = 32;
+
 // The display font and the code point at which Hebrew letters are drawn.
 struct FontSpec {
-    char16_t faceName[32];  // 0-terminated within the field; empty = no choice yet
-    int32_t height;         // logical-font height; 0 = the platform's default
-    int32_t asciiBase;      // FontAsciiBase: 97, 224 or 1488
+    char16_t faceName[kFaceNameCapacity];  // 0-terminated within the field; empty = no choice yet
+    int32_t height;                        // logical-font height; 0 = the platform's default
+    int32_t asciiBase;                     // FontAsciiBase: 97, 224 or 1488
 };
+
+// Copies `source` (0-terminated, or nullptr for none) into `dest`, keeping at
+// most kFaceNameCapacity - 1 units and always terminating. Returns the
+// number of units kept.
+size_t CopyFaceName(char16_t (&dest)[kFaceNameCapacity], const char16_t* source);
 
 // AppFlags bits. Bits that no code reads pass through unchanged.
 constexpr uint32_t FlagManualLesson = 0x00000004;
@@ -67,7 +77,27 @@ struct AppState {
 
 extern AppState gApp;
 
+// Whether the Reverse option is on.
+inline bool ReverseOption() {
+    return (gApp.appFlags & FlagReverse) != 0;
+}
+
+// The switches shared with the publisher's other programs, read once at the
+// very start of the process; an absent value takes its default.
+struct Switches {
+    int32_t ignoreActivate;          // "IgnoreActivate", default 0
+    int32_t fullScreen;              // "FullScreen", default 0
+    int32_t allowSipInHebrewSearch;  // "AllowSipInHebrewSearch", default 1
+    int32_t menuBarOnBottom;         // "MenuBarOnBottom", default 0
+    int32_t surroundingGutter;       // "SurroundingGutter", default 0, pixels
+};
+
+extern Switches gSwitches;
+
 // Clears gApp to zeros, as start-up does.
 void ResetAppState();
+
+// Clears gApp and gSwitches: a process that has not started yet.
+void ResetProgramState();
 
 }  // namespace tav

@@ -1,0 +1,124 @@
+#include "app/session.h"
+
+#include "platform/alloc.h"
+#include "platform/constants.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "state/app_state.h"
+#include "view/text_view.h"
+
+namespace tav {
+
+const char16_t kOutOfMemoryText[] = u"There is not enough memory, aborting";
+
+namespace {
+
+void GiveUpForMemory() {
+    ShowMessageBox(0, kOutOfMemoryText, u"Error", kMbOk | kMbIconHand);
+    SaveSettings();
+}
+
+}  // namespace
+
+void* AllocOrAbort(size_t size) {
+    void* block = Alloc(size);
+    if (block == nullptr)
+        GiveUpForMemory();
+    return block;
+}
+
+void LoadSettings() {
+    WriteProgramPath();
+
+    int32_t status = kSettingRead;
+    Owned<char16_t> faceName(ReadSettingString(u"FontName", &status));
+    if (status == kSettingNoMemory) {
+        // Nothing half-read is ever saved: the settings stay "not loaded".
+        GiveUpForMemory();
+        return;
+    }
+    if (faceName != nullptr && faceName.get()[0] != 0)
+        CopyFaceName(gApp.font.faceName, faceName.get());
+
+    ReadSettingByteString(u"SearchString", gApp.searchPattern, kSearchPatternSize, &status);
+    if (status == kSettingNoMemory) {
+        GiveUpForMemory();
+        return;
+    }
+    // Numbers stored as strings need a buffer too.
+    const auto number = [&status](const char16_t* name, int32_t def) {
+        int32_t read = kSettingRead;
+        const int32_t value = ReadSetting(name, def, &read);
+        if (read == kSettingNoMemory)
+            status = kSettingNoMemory;
+        return value;
+    };
+    gApp.font.height = number(u"FontSize", 0);
+    gApp.font.asciiBase = number(u"FontAsciiBase", kDefaultFontAsciiBase);
+    gApp.lastPosition = static_cast<uint16_t>(number(u"LastPosition", 0));
+    gApp.appFlags = static_cast<uint32_t>(number(u"Flags", static_cast<int32_t>(kDefaultAppFlags)));
+    gApp.lesson = static_cast<uint16_t>(number(u"Lesson", 0));
+    if (status == kSettingNoMemory) {
+        GiveUpForMemory();
+        return;
+    }
+
+    // The outline's marker bitmaps (resources 201, 202 and 203) are loaded
+    // into AppState here once the outline subsystem brings them, and the
+    // BookmarkList is restored from "Bookmarks" (LoadBookmarks) once the
+    // bookmarks subsystem exists.
+
+    gApp.settingsLoaded = true;
+    // "Program Path" creates the key at every start.
+    if (gPlatform.registry != nullptr)
+        gPlatform.registry->Flush();
+}
+
+void SaveSettings() {
+    // The marker bitmaps loaded by LoadSettings are deleted here once they exist.
+
+    // Written once: after AllocOrAbort gave up, the window's destruction
+    // comes here again and finds the values already stored.
+    const bool write = gApp.settingsLoaded && !gApp.settingsSaved;
+    if (write) {
+        if (gApp.searchPattern[0] != 0) {
+            // The pattern field always ends with its 0 byte, even if damaged.
+            gApp.searchPattern[kSearchPatternSize - 1] = 0;
+            WriteSettingByteString(u"SearchString", gApp.searchPattern);
+        }
+        if (gApp.font.faceName[0] != 0) {
+            gApp.font.faceName[kFaceNameCapacity - 1] = 0;
+            WriteSettingString(u"FontName", gApp.font.faceName);
+        }
+        if (gApp.font.height != 0)
+            WriteSettingDword(u"FontSize", static_cast<uint32_t>(gApp.font.height));
+        if (gApp.font.asciiBase != 0)
+            WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(gApp.font.asciiBase));
+        if (gApp.mainView != nullptr)
+            WriteSettingDword(u"LastPosition", gApp.mainView->topRow);
+        WriteSettingDword(u"Flags", gApp.appFlags);
+        if (gApp.lesson != 0)
+            WriteSettingDword(u"Lesson", gApp.lesson);
+    }
+
+    // From here on every handler finds no view and does nothing.
+    DestroyTextView(gApp.mainView);
+    gApp.mainView = nullptr;
+
+    // Here the BookmarkList is saved to "Bookmarks" and released
+    // (SaveBookmarks, FreeBookmarks) once the bookmark list exists.
+
+    if (write) {
+        gApp.settingsSaved = true;
+        if (gPlatform.registry != nullptr)
+            gPlatform.registry->Flush();
+    }
+
+    // Last, the quit request that ends the message loop (or, before the
+    // window exists, start-up).
+    gApp.quitRequested = true;
+    if (gPlatform.window != nullptr)
+        gPlatform.window->PostQuitMessage(0);
+}
+
+}  // namespace tav
