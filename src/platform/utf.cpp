@@ -51,6 +51,11 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length) {
 bool DecodeUtf8(const std::string& text, size_t* at, char32_t* codePoint) {
     const size_t n = text.size();
     size_t i = *at;
+    // Nothing starts at the end: reading there would decode the string's
+    // terminating 0 as text and move *at past it, so that the next call would
+    // read beyond the string.
+    if (i >= n)
+        return false;
     const auto b0 = static_cast<uint8_t>(text[i++]);
     char32_t cp = 0;
     size_t extra = 0;

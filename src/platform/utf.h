@@ -14,9 +14,12 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length = std::string::npos)
 std::u16string Utf8ToUtf16(const std::string& text);
 
 // Decodes the code point that starts at byte *at of `text` (in/out: *at
-// moves past the bytes read). Returns false, with *at past the bytes that
-// were looked at, for a malformed or overlong sequence, a surrogate or a
-// value above U+10FFFF.
+// moves past the bytes read). Returns false for a malformed or overlong
+// sequence, a surrogate or a value above U+10FFFF, with *at past the lead
+// byte and the continuation bytes that follow it (no more than the lead byte
+// announces): a byte that cannot continue the sequence is left to start the
+// next one. Utf8ToUtf16 turns each such failure into one U+FFFD. Returns
+// false, with *at unchanged, when *at is at or past the end.
 bool DecodeUtf8(const std::string& text, size_t* at, char32_t* codePoint);
 
 }  // namespace tav
