@@ -1,6 +1,7 @@
 // Numeric values the program exchanges with its platform layer: message-box
-// flags and results. Later subsystems add their command IDs, virtual-key
-// codes and scroll request codes here so that each value is defined once.
+// flags and results, and the window handle type. The message vocabulary
+// (window messages, virtual-key codes, scroll requests, command IDs) is in
+// messages.h; each value is defined once.
 #pragma once
 
 #include <cstdint>

@@ -85,7 +85,8 @@ uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error) {
 }
 
 uint8_t* LoadLesson(int32_t lesson, int32_t* error) {
-    if (lesson - 1 < 0)
+    // Below 1 (and so every negative number, INT32_MIN included) is no lesson.
+    if (lesson < 1)
         return nullptr;
     const auto id = static_cast<uint16_t>(static_cast<uint32_t>(lesson) + 1000u);
     ResourceData data{};

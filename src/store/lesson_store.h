@@ -5,7 +5,8 @@
 // C bytes of PalmDOC-compressed data and four zero bytes. Resource ID =
 // lesson + 1000 (mod 65536); lesson 31767 is the outline, resource 32767.
 //
-// Cost: one allocation of U + 2 bytes and one pass over the data per call.
+// Cost: one allocation of U + kDocumentPadding bytes and one pass over the
+// data per call.
 // Nothing is cached: each call fetches and decompresses again.
 #pragma once
 

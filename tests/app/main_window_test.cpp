@@ -59,12 +59,16 @@ class MainWindowTest : public MainViewTest {
 TEST_F(MainWindowTest, CreationShowsTheLessonAndSetsTheCheckMarks) {
     AddLesson(kTodaysLesson, 40);
     PutDword(u"Flags", kDefaultAppFlags | FlagReverse);
+    // Marks left over from before: creation must set both, not leave them.
+    host.checks[kCmdReverse] = false;
+    host.checks[kCmdBookmark] = true;
     Start(u"");
     EXPECT_EQ(gApp.mainWindow, kMainWindow);
     ASSERT_NE(gApp.mainView, nullptr);
     EXPECT_EQ(TopLineText(), "L66 r0");
-    EXPECT_TRUE(host.checks[kCmdReverse]);
-    EXPECT_FALSE(host.checks[kCmdBookmark]);
+    EXPECT_TRUE(host.checks.at(kCmdReverse));
+    EXPECT_FALSE(host.checks.at(kCmdBookmark));
+    EXPECT_TRUE(gApp.mainView->reverse) << "the view draws with the stored Reverse option";
 }
 
 TEST_F(MainWindowTest, ReverseTogglesTheFlagAndRepaintsWithoutTouchingTheScrollBar) {
@@ -75,11 +79,13 @@ TEST_F(MainWindowTest, ReverseTogglesTheFlagAndRepaintsWithoutTouchingTheScrollB
     EXPECT_EQ(Command(kCmdReverse), 0);
     EXPECT_NE(gApp.appFlags & FlagReverse, 0u);
     EXPECT_TRUE(host.checks[kCmdReverse]);
+    EXPECT_TRUE(gApp.mainView->reverse) << "the view follows at once";
     EXPECT_FALSE(surface.CallsOf(SurfaceOp::FillRect).empty());
     EXPECT_TRUE(host.scrolls.empty());
     Command(kCmdReverse);
     EXPECT_EQ(gApp.appFlags & FlagReverse, 0u);
     EXPECT_FALSE(host.checks[kCmdReverse]);
+    EXPECT_FALSE(gApp.mainView->reverse);
 }
 
 TEST_F(MainWindowTest, StepAndTodayCommands) {

@@ -1,4 +1,4 @@
-// Calendar arithmetic: documented dates, an independent Gregorian model
+// Calendar arithmetic: dates known from published calendars, an independent Gregorian model
 // (std::chrono's civil calendar) and the Hebrew calendar's own invariants
 // over every day from 1900 to 2200.
 
@@ -22,7 +22,7 @@ void ExpectDate(const DateRecord& d, int32_t month, int32_t day, int32_t year) {
     EXPECT_EQ(d.year, year);
 }
 
-TEST(CalendarTest, DocumentedDates) {
+TEST(CalendarTest, KnownDates) {
     EXPECT_EQ(AbsoluteFromGregorian(1, 1, 1), 1);
     EXPECT_EQ(AbsoluteFromGregorian(1, 1, 2000), 730120);
     EXPECT_EQ(AbsoluteFromGregorian(1, 1, 1970), kUnixEpoch);

@@ -11,7 +11,7 @@
 namespace tav::test {
 namespace {
 
-TEST(DailyTableTest, DocumentedDays) {
+TEST(DailyTableTest, DaysAcrossTheYear) {
     struct Case {
         int32_t month, day;
         uint16_t lesson;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -134,6 +135,64 @@ TEST_F(ReaderWindowTest, TheScrollBarMovesTheView) {
     bar->setSliderDown(false);
     EXPECT_EQ(gApp.mainView->topRow, 9);
     EXPECT_EQ(bar->value(), 9);
+}
+
+// A wheel notch is 120 units and moves three rows; smooth wheels send
+// parts of a notch that add up.
+TEST_F(ReaderWindowTest, WheelNotchesMoveThreeRows) {
+    Start();
+    QWidget* view = window->view();
+    const auto wheel = [view](int delta) {
+        const QPointF at(20, 20);
+        QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    };
+    wheel(-120);  // one notch towards the reader: down
+    EXPECT_EQ(gApp.mainView->topRow, 3);
+    wheel(-40);
+    wheel(-40);
+    EXPECT_EQ(gApp.mainView->topRow, 3) << "two thirds of a notch move nothing yet";
+    wheel(-40);
+    EXPECT_EQ(gApp.mainView->topRow, 6);
+    wheel(-300);  // two notches and a half
+    EXPECT_EQ(gApp.mainView->topRow, 12);
+    wheel(60);  // back up: the half notch left over counts against it
+    EXPECT_EQ(gApp.mainView->topRow, 12);
+    wheel(240);
+    EXPECT_EQ(gApp.mainView->topRow, 6);
+    EXPECT_EQ(window->scrollBar()->value(), 6);
+}
+
+// A left click is a tap at its point in the view; other buttons are the
+// platform's. Taps page by the halves of the view.
+TEST_F(ReaderWindowTest, ClicksAreTapsAtTheirPoint) {
+    Start();
+    QWidget* view = window->view();
+    const int w = view->width();
+    const int h = view->height();
+    const auto top = [] { return static_cast<int>(gApp.mainView->topRow); };
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, h - 5));
+    const int first = top();
+    ASSERT_GT(first, 0) << "the lower half pages down (FlagTapVertical)";
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(w - 5, h - 5));
+    const int second = top();
+    EXPECT_GT(second, first);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(w - 5, 5));
+    const int back = top();
+    EXPECT_LT(back, second) << "the upper half pages up";
+    QTest::mouseClick(view, Qt::RightButton, {}, QPoint(5, h - 5));
+    QTest::mouseClick(view, Qt::MiddleButton, {}, QPoint(5, h - 5));
+    EXPECT_EQ(top(), back) << "only the left button taps";
+
+    // By the left and right halves: a point left of the view counts as its
+    // left edge (not as x = 65533 of the 16-bit word, the far right).
+    gApp.appFlags &= ~FlagTapVertical;
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(w - 5, h - 5));
+    const int right = top();
+    EXPECT_GT(right, back);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(-3, h - 5));
+    EXPECT_LT(top(), right);
 }
 
 TEST_F(ReaderWindowTest, TheBarCarriesTheGoMenuAndTheSevenButtons) {

@@ -57,7 +57,7 @@ TEST_F(LoadLessonTest, IdWrapsModulo65536) {
 }
 
 TEST_F(LoadLessonTest, LessonBelowOneLeavesTheSlotUntouched) {
-    for (int32_t lesson : {0, -1, -32768}) {
+    for (int32_t lesson : {0, -1, -32768, INT32_MIN}) {
         int32_t code = 77;
         EXPECT_EQ(LoadLesson(lesson, &code), nullptr);
         EXPECT_EQ(code, 77);

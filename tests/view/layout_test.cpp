@@ -369,23 +369,49 @@ TEST_F(LayoutTest, OutOfMemoryStopsWithTheDocumentLeftToTheCaller) {
     }
 }
 
+// A line into which nothing fits takes one character, so every character
+// is laid out exactly once and the layout ends. A hanging label that leaves
+// no room keeps its line (with an empty slice) and the text follows.
 TEST_F(LayoutTest, ViewNarrowerThanACharacterTakesOneCharacterPerLine) {
+    struct Line {
+        int32_t record;  // 0: "ab cd" (left to right), 1: stored "ef gh" (a HebrewRun)
+        uint16_t at;     // offset in the record's text
+        uint16_t length;
+        uint16_t hang;
+    };
+    // Plain: a b | c d, and the HebrewRun in reading order h g | f e.
+    const std::vector<Line> plain = {{0, 0, 1, 0}, {0, 1, 1, 0}, {0, 3, 1, 0}, {0, 4, 1, 0},
+                                     {1, 4, 1, 0}, {1, 3, 1, 0}, {1, 1, 1, 0}, {1, 0, 1, 0}};
+    // Level 3 (a 24-pixel column): the label line with nothing after it,
+    // then c | d; the Hebrew label "gh" stands after its empty slice, then f | e.
+    const std::vector<Line> hanging = {{0, 0, 0, 24}, {0, 3, 1, 0}, {0, 4, 1, 0},
+                                       {1, 2, 0, 24}, {1, 1, 1, 0}, {1, 0, 1, 0}};
     struct {
+        const char* why;
         int32_t width;
         uint8_t parameter;
-    } const cases[] = {{1, 0}, {1, 0xC0}, {20, 0xFF}};
+        const std::vector<Line>& lines;
+    } const cases[] = {
+        {"one pixel wide", 1, 0, plain},
+        {"one pixel wide, hanging", 1, 0xC0, hanging},
+        {"a label column as wide as the view, indent past it", 20, 0xFF, hanging},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.why);
         MakeView(0, 0, c.width, 294);
         DocBuilder doc;
-        doc.Add(0x01, c.parameter, "ab cd");
-        doc.Add(0x11, c.parameter, "ef gh");
+        const uint16_t text[2] = {doc.Add(0x01, c.parameter, "ab cd"),
+                                  doc.Add(0x11, c.parameter, "ef gh")};
         ASSERT_EQ(Layout(doc), 0);
-        size_t text = 0;
-        for (const LineEntry& l : Lines())
-            text += l.length;
-        EXPECT_GE(view->lineCount, 4);
-        EXPECT_LE(text, 8u) << "every character once at most";
+        const std::vector<LineEntry> lines = Lines();
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i].start, text[c.lines[i].record] + c.lines[i].at);
+            EXPECT_EQ(lines[i].length, c.lines[i].length);
+            EXPECT_EQ(lines[i].hang, c.lines[i].hang);
+            EXPECT_EQ(lines[i].width, 8 * lines[i].length);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "view/text_view.h"
 
+#include "store/document.h"
+
 #include "view/view_fixture.h"
 
 namespace tav::test {
@@ -75,27 +77,36 @@ TEST_F(TextViewTest, CacheKeepsOneFontPerStyleCode) {
     EXPECT_EQ(a.height, b.height);
     EXPECT_EQ(a.weight, b.weight);
 
-    // Emptied by SetViewFont(none): the next request makes a new head node.
+    // Emptied by SetViewFont(none): every font is deleted, and the next
+    // request of each StyleCode selects a fresh font of that style.
     EXPECT_EQ(SetViewFont(view, nullptr), 0);
     EXPECT_EQ(surface.LiveObjects(), 0);
-    surface.SelectObject(SelectStyleFont(view, 0x01));
-    EXPECT_EQ(CacheNodes(), 3);
-    EXPECT_EQ(view->fontCache->styleCode, 0x01);
-    EXPECT_NE(view->fontCache->font, 0u);
+    for (uint8_t style : {0x01, 0x0C, 0x01}) {
+        SCOPED_TRACE(int{style});
+        const SurfaceObject previous = SelectStyleFont(view, style);
+        const LogicalFont selected = surface.FontOf(surface.SelectedFont());
+        EXPECT_EQ(selected.height, StyleFontHeight(style, view->font.height));
+        EXPECT_EQ(selected.weight, IsBold(style) ? kWeightBold : kWeightNormal);
+        surface.SelectObject(previous);
+    }
+    EXPECT_EQ(surface.CallsOf(SurfaceOp::CreateFont).size(), 4u)
+        << "one new font per StyleCode after emptying, then cached again";
+    EXPECT_EQ(surface.LiveObjects(), 2);
 }
 
 TEST_F(TextViewTest, FontThatCannotBeMadeIsNotSelectedAndIsRetried) {
     surface.failFonts = true;
     EXPECT_EQ(SelectStyleFont(view, 0x04), 0u);
     EXPECT_EQ(surface.SelectedFont(), RecordingSurface::kDefaultFont);
-    EXPECT_EQ(CacheNodes(), 1);
-    EXPECT_EQ(view->fontCache->font, 0u);
 
     surface.failFonts = false;
     const SurfaceObject previous = SelectStyleFont(view, 0x04);
     EXPECT_EQ(previous, RecordingSurface::kDefaultFont);
-    EXPECT_EQ(CacheNodes(), 2);
+    EXPECT_EQ(surface.FontOf(surface.SelectedFont()).height, 20) << "the large style's font";
     surface.SelectObject(previous);
+    surface.SelectObject(SelectStyleFont(view, 0x04));
+    EXPECT_EQ(surface.CallsOf(SurfaceOp::CreateFont).size(), 1u)
+        << "made on the retry after the failure, then cached";
 }
 
 TEST_F(TextViewTest, NoMemoryForANodeSelectsNothingAndKeepsNoFont) {
@@ -103,7 +114,6 @@ TEST_F(TextViewTest, NoMemoryForANodeSelectsNothingAndKeepsNoFont) {
     EXPECT_EQ(SelectStyleFont(view, 0x04 | kStyleColour), 0u);
     AllocFailAfter(-1);
     EXPECT_EQ(surface.SelectedFont(), RecordingSurface::kDefaultFont);
-    EXPECT_EQ(CacheNodes(), 0);
     EXPECT_EQ(surface.LiveObjects(), 0) << "the font made for the node was deleted";
 }
 
@@ -163,6 +173,44 @@ TEST_F(TextViewTest, SetViewFontRemakesFontsLaysOutAndPaints) {
     EXPECT_EQ(view->lines[0].width, W("alpha beta", 32));
     ASSERT_FALSE(Drawn().empty());
     EXPECT_EQ(Drawn().back().text, u"alpha beta");
+}
+
+// Laying the view's own document out again (a new size or font) can run
+// out of memory too: the view keeps its document (nobody else owns it, so
+// nothing may free it or leak it), draws nothing wrong meanwhile, and the
+// next layout with memory brings every line back.
+TEST_F(TextViewTest, OwnDocumentLaidOutAgainWithoutMemory) {
+    DocBuilder doc;
+    doc.Add(0x01, 0, "one two three four five six seven eight");
+    doc.Add(0x11, 0, Stored("ab cd ef gh ij kl"));  // its reversed copy is an allocation
+    ASSERT_EQ(Layout(doc), 0);
+    const uint8_t* document = view->document;
+    const std::vector<LineEntry> before = Lines();
+
+    struct {
+        const char* why;
+        int32_t (*relayout)(TextView* view);
+        int32_t failed;  // what the call returns when the layout ran out of memory
+    } const cases[] = {
+        {"SetViewSize", [](TextView* v) { return SetViewSize(v, v->width, v->height); },
+         kLayoutNoMemory},
+        {"SetViewFont", [](TextView* v) { return SetViewFont(v, &v->font); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        AllocFailAfter(0);
+        EXPECT_EQ(c.relayout(view), c.failed);
+        AllocFailAfter(-1);
+        EXPECT_EQ(view->document, document) << "still the view's, neither freed nor dropped";
+        EXPECT_GE(PaintView(view, true), 0);
+
+        EXPECT_EQ(SetViewSize(view, view->width, view->height), 0);
+        EXPECT_EQ(view->document, document);
+        const std::vector<LineEntry> after = Lines();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof(LineEntry)), 0) << "line " << i;
+    }
 }
 
 }  // namespace
