@@ -41,14 +41,14 @@ bool ParseLesson(const char* s, int32_t* lesson) {
 
 }  // namespace
 
-int32_t LessonToOpenNow() {
+int32_t LessonToOpenNow(int32_t force) {
     // The choice the reader would make at start, from the stored settings,
     // without writing anything: only the values the choice depends on are
     // read, and the registry is never flushed.
     const auto flags =
         static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(kDefaultAppFlags)));
     const auto lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
-    return LessonForStart(lesson, flags, 0);
+    return LessonForStart(lesson, flags, force);
 }
 
 int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError) {
@@ -83,7 +83,7 @@ int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError) 
     return 0;
 }
 
-int PrintLessonCommand(int argc, char** args) {
+int PrintLessonCommand(int argc, char** args, bool today) {
     int32_t lesson = 0;
     if (argc > 1 || (argc == 1 && !ParseLesson(args[0], &lesson))) {
         std::fputs(kRangeText, stderr);
@@ -99,7 +99,7 @@ int PrintLessonCommand(int argc, char** args) {
     if (argc == 0) {
         registry.Open(FileRegistry::DefaultPath());
         gPlatform.registry = &registry;
-        lesson = LessonToOpenNow();
+        lesson = LessonToOpenNow(today ? 1 : 0);
     }
     std::string text;
     int32_t loadError = 0;

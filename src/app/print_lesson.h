@@ -14,7 +14,8 @@ namespace tav {
 // The lesson the reader would open now, for --print without N: today's, or
 // the one chosen by hand as the stored settings (gPlatform.registry) say.
 // Reads the registry but never writes it.
-int32_t LessonToOpenNow();
+// `force`: today's even over a lesson chosen by hand, as "/today" asks.
+int32_t LessonToOpenNow(int32_t force);
 
 // Renders lesson `lesson` through gPlatform.resources into *text (UTF-8,
 // "\n" line ends). Returns 0, or a LoadLesson error code (1..5) or a
@@ -24,6 +25,8 @@ int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError);
 
 // The mode itself: `args` are the arguments after --print. Returns the exit
 // status: 0 printed, 1 the lesson could not be loaded or written, 2 usage.
-int PrintLessonCommand(int argc, char** args);
+// Without N it prints the lesson the reader would open now (today's when
+// `today` is set).
+int PrintLessonCommand(int argc, char** args, bool today);
 
 }  // namespace tav

@@ -160,7 +160,13 @@ DateRecord HebrewFromAbsolute(int32_t n) {
     while (n >= AbsoluteFromHebrew(kTishri, 1, y + 1))
         ++y;
     const int32_t months = HebrewLeapYear(y) ? 13 : 12;
+    // The table's start month holds near our era. The two calendars drift
+    // apart by about a day in 216 years, so far from it the date can lie in
+    // a month before the start: the search then starts at the year's first
+    // month, Tishri, and walks forward from there.
     int32_t m = kMonthSearchStart[g.month];
+    if (n < AbsoluteFromHebrew(m, 1, y))
+        m = kTishri;
     while (n > AbsoluteFromHebrew(m, HebrewMonthLength(m, y), y))
         m = m % months + 1;
     return DateRecord{m, n - AbsoluteFromHebrew(m, 1, y) + 1, y};

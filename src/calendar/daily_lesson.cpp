@@ -228,7 +228,8 @@ uint16_t TodaysLesson() {
 }
 
 uint16_t LessonForStart(uint16_t lesson, uint32_t flags, int32_t force) {
-    if ((flags & FlagManualLesson) != 0 && force == 0)
+    // A stored number that is no lesson cannot stand as a choice.
+    if ((flags & FlagManualLesson) != 0 && force == 0 && IsLessonNumber(lesson))
         return lesson;
     const uint16_t daily = TodaysLesson();
     return daily == 0 || daily > kLastLesson ? 1 : daily;

@@ -27,8 +27,9 @@ uint16_t DailyLesson(int32_t n);
 uint16_t TodaysLesson();
 
 // The lesson start-up makes current for a stored `lesson` and AppFlags
-// `flags`: the stored one when FlagManualLesson is set and `force` is 0,
-// else today's (1 if the table had none). Reads and changes nothing else.
+// `flags`: the stored one when FlagManualLesson is set, `force` is 0 and it
+// is a lesson (1..163), else today's (1 if the table had none). Reads and
+// changes nothing else.
 uint16_t LessonForStart(uint16_t lesson, uint32_t flags, int32_t force);
 
 // Makes a lesson current without loading it.

@@ -16,11 +16,13 @@
 namespace {
 
 const char kHelp[] =
-    "usage: tavrelon [/today | OPTION]\n"
+    "usage: tavrelon [/today | --today] [OPTION]\n"
     "A reader for the yearly Hebrew almanac: opens the lesson of today's Hebrew date,\n"
     "or the lesson chosen by hand the last time.\n"
     "\n"
-    "  /today       open today's lesson even over a lesson chosen by hand\n"
+    "  /today, --today\n"
+    "               open (or, with --print, print) today's lesson even over a lesson\n"
+    "               chosen by hand\n"
     "  --quit       end the running reader, saving its settings\n"
     "  --lesson-for FROM[..TO]\n"
     "               print the Hebrew date and the lesson of each day, dates as YYYY-MM-DD\n"
@@ -36,6 +38,31 @@ const char kHelp[] =
     "  TAVRELON_TODAY=YYYY-MM-DD  take this date as today instead of the system clock's\n"
     "  XDG_CONFIG_HOME            the settings live in $XDG_CONFIG_HOME/tavrelon/registry.reg\n"
     "                             (default ~/.config/tavrelon/registry.reg)\n";
+
+// "/today" in any case, the reader's own spelling, or the GNU-style "--today".
+bool IsTodayWord(const char* arg) {
+    const char16_t* const kWord = u"/today";
+    if (std::strcmp(arg, "--today") == 0)
+        return true;
+    for (size_t i = 0;; ++i) {
+        char c = arg[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != static_cast<char>(kWord[i]))
+            return false;
+        if (c == 0)
+            return true;
+    }
+}
+
+// One line naming what was not understood; nothing is started.
+int UsageError(const char* arg) {
+    if (arg[0] == '-')
+        std::fprintf(stderr, "tavrelon: unknown option \"%s\" (see tavrelon --help)\n", arg);
+    else
+        std::fprintf(stderr, "tavrelon: unexpected argument \"%s\" (see tavrelon --help)\n", arg);
+    return 2;
+}
 
 }  // namespace
 
@@ -53,29 +80,31 @@ int main(int argc, char** argv) {
 #ifdef TAVRELON_WITH_QT
     if (argc > 1 && std::strcmp(argv[1], "--render") == 0)
         return tav::RunRenderMode(argc, argv);
-    if (argc == 2 && std::strcmp(argv[1], "--quit") == 0)
-        return tav::qt::RunQuit(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--quit") == 0)
+        return argc == 2 ? tav::qt::RunQuit(argc, argv) : UsageError(argv[2]);
 #endif
+    // What is left: "/today" (or "--today") and the modes that take it.
+    bool today = false;
     for (int i = 1; i < argc; ++i) {
-        // Words that are not options form the reader's command line ("/today").
-        if (argv[i][0] != '-')
+        const char* arg = argv[i];
+        if (IsTodayWord(arg)) {
+            today = true;
             continue;
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        }
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::fputs(kHelp, stdout);
             return 0;
         }
-        if (std::strcmp(argv[i], "--print") == 0)
-            return tav::PrintLessonCommand(argc - i - 1, argv + i + 1);
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (std::strcmp(arg, "--version") == 0) {
             std::puts("Tavrelon " TAVRELON_VERSION_TEXT);
             return 0;
         }
-        std::fprintf(stderr, "tavrelon: unknown option \"%s\"\n", argv[i]);
-        std::fputs(kHelp, stderr);
-        return 2;
+        if (std::strcmp(arg, "--print") == 0)
+            return tav::PrintLessonCommand(argc - i - 1, argv + i + 1, today);
+        return UsageError(arg);
     }
 #ifdef TAVRELON_WITH_QT
-    return tav::qt::RunReader(argc, argv, argc - 1, argv + 1);
+    return tav::qt::RunReader(argc, argv, today);
 #else
     std::fputs("tavrelon: built without a window; see --help\n", stderr);
     return 1;

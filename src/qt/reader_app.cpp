@@ -30,9 +30,8 @@ namespace {
 // How long a second launch waits for the running copy to act.
 constexpr int kHandOverTimeoutMs = 10000;
 
-QString SocketName(const std::string& registryPath) {
-    const std::filesystem::path folder = std::filesystem::path(registryPath).parent_path();
-    return InstanceSocketName(QString::fromStdString(folder.string()));
+QString SettingsFolder(const std::string& registryPath) {
+    return QString::fromStdString(std::filesystem::path(registryPath).parent_path().string());
 }
 
 bool HasDisplay() {
@@ -45,18 +44,30 @@ bool HasDisplay() {
 
 enum class Claim { kClaimed, kHandedOver, kNoAnswer };
 
+// Asks the running copy on `socketName` to take over this launch.
+// kAnswered only when it did: a copy that is ending answers "ending" and
+// counts as none.
+ContactResult HandOver(const QString& socketName) {
+    QByteArray answer;
+    const ContactResult result =
+        ContactRunningCopy(socketName, kRequestLaunch, kHandOverTimeoutMs, &answer);
+    if (result == ContactResult::kAnswered && answer == kAnswerEnding)
+        return ContactResult::kNoRunningCopy;
+    return result;
+}
+
 // Makes this process the running copy for the settings folder, or hands
 // over to the one that is. The lock closes the gap between finding nobody
 // and listening, so two launches at the same moment never both run (and
-// both write the settings at exit); it is held for the life of the process.
-Claim BecomeTheRunningCopy(const QString& socketName, const std::filesystem::path& settingsFolder,
-                           QLockFile* lock) {
-    std::error_code ignored;
-    std::filesystem::create_directories(settingsFolder, ignored);
+// both write the settings at exit); it is held for the life of the process,
+// so a copy that is ending keeps it until it is gone, and a launch that
+// meets one waits for it and then runs. A lock that cannot be made at all
+// (no writable runtime folder) does not keep the reader from running.
+Claim BecomeTheRunningCopy(const QString& socketName, QLockFile* lock) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandOverTimeoutMs);
     while (true) {
-        switch (ContactRunningCopy(socketName, kRequestLaunch, kHandOverTimeoutMs, nullptr)) {
+        switch (HandOver(socketName)) {
             case ContactResult::kAnswered:
                 return Claim::kHandedOver;
             case ContactResult::kNoAnswer:
@@ -64,17 +75,18 @@ Claim BecomeTheRunningCopy(const QString& socketName, const std::filesystem::pat
             case ContactResult::kNoRunningCopy:
                 break;
         }
-        // Nobody listens: take the lock, or wait for whoever holds it (a
-        // copy that is starting) to listen.
+        // Nobody takes over: take the lock, or wait for whoever holds it (a
+        // copy that is starting, or ending) to listen or to go.
         if (lock->tryLock(100)) {
             // Someone may have finished starting just before the lock came free.
-            QByteArray answer;
-            if (ContactRunningCopy(socketName, kRequestLaunch, kHandOverTimeoutMs, &answer) ==
-                ContactResult::kAnswered) {
+            if (HandOver(socketName) == ContactResult::kAnswered) {
                 lock->unlock();
                 return Claim::kHandedOver;
             }
             return Claim::kClaimed;
+        }
+        if (lock->error() != QLockFile::LockFailedError) {
+            return Claim::kClaimed;  // no lock can be had here: run without one
         }
         if (std::chrono::steady_clock::now() > deadline) {
             return Claim::kNoAnswer;
@@ -82,22 +94,18 @@ Claim BecomeTheRunningCopy(const QString& socketName, const std::filesystem::pat
     }
 }
 
-int PrintInstead(const char* why) {
-    std::fprintf(stderr, "tavrelon: %s; printing today's lesson instead\n", why);
-    return PrintLessonCommand(0, nullptr);
+int PrintInstead(const char* why, bool today) {
+    std::fprintf(stderr, "tavrelon: %s; printing %s instead\n", why,
+                 today ? "today's lesson" : "the lesson it would open");
+    return PrintLessonCommand(0, nullptr, today);
 }
 
 }  // namespace
 
-int RunReader(int argc, char** argv, int argsCount, char** args) {
-    std::string line;
-    for (int i = 0; i < argsCount; ++i) {
-        line += (i > 0 ? " " : "") + std::string(args[i]);
-    }
-    const std::u16string commandLine = Utf8ToUtf16(line);
-
+int RunReader(int argc, char** argv, bool today) {
     if (!HasDisplay()) {
-        return PrintInstead("no display is available (DISPLAY and WAYLAND_DISPLAY are unset)");
+        return PrintInstead("no display is available (DISPLAY and WAYLAND_DISPLAY are unset)",
+                            today);
     }
     const bool platformChosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
     if (!platformChosen) {
@@ -111,25 +119,20 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
     if (!platformChosen) {
         qunsetenv("QT_QPA_PLATFORM");
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            return PrintInstead("the display cannot be opened");
+            return PrintInstead("the display cannot be opened", today);
         }
     }
     QApplication::setApplicationName(QStringLiteral("Tavrelon"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrelon"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    FileRegistry registry;
-    const std::string registryPath = FileRegistry::DefaultPath();
-    gPlatform.registry = &registry;
-    registry.Open(registryPath);
-    BeginStartup(commandLine.c_str());
-
     // A copy that already runs on these settings takes over; this process
-    // then ends at once without touching them.
-    const QString socketName = SocketName(registryPath);
-    const std::filesystem::path settingsFolder = std::filesystem::path(registryPath).parent_path();
-    QLockFile startLock(QString::fromStdString((settingsFolder / "reader.lock").string()));
-    switch (BecomeTheRunningCopy(socketName, settingsFolder, &startLock)) {
+    // then ends at once without reading or touching them.
+    const std::string registryPath = FileRegistry::DefaultPath();
+    const QString socketName = InstanceSocketName(SettingsFolder(registryPath));
+    QLockFile startLock(InstanceLockPath(SettingsFolder(registryPath)));
+    startLock.setStaleLockTime(0);  // held for the life of the process, however long
+    switch (BecomeTheRunningCopy(socketName, &startLock)) {
         case Claim::kHandedOver:
             return 0;
         case Claim::kNoAnswer:
@@ -138,6 +141,11 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
         case Claim::kClaimed:
             break;
     }
+    FileRegistry registry;
+    gPlatform.registry = &registry;
+    registry.Open(registryPath);
+    BeginStartup(today ? u"/today" : u"");
+
     ReaderWindow* windowPointer = nullptr;
     bool quitOnceShown = false;  // a --quit that came while the reader was starting
     InstanceServer server(
@@ -215,7 +223,7 @@ int RunReader(int argc, char** argv, int argsCount, char** args) {
 int RunQuit(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QByteArray answer;
-    const QString socketName = SocketName(FileRegistry::DefaultPath());
+    const QString socketName = InstanceSocketName(SettingsFolder(FileRegistry::DefaultPath()));
     switch (ContactRunningCopy(socketName, kRequestQuit, kHandOverTimeoutMs, &answer)) {
         case ContactResult::kAnswered:
             return 0;

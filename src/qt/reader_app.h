@@ -5,10 +5,10 @@
 namespace tav::qt {
 
 // Opens the reader window (or hands over to a running copy) and runs until
-// the reader ends; returns the exit status. `args` are the arguments after
-// the program name, which together form the command line ("/today").
-// Without a display it says so and prints today's lesson instead.
-int RunReader(int argc, char** argv, int argsCount, char** args);
+// the reader ends; returns the exit status. `today`: the command line asked
+// for today's lesson ("/today") over one chosen by hand. Without a display
+// it says so and prints the lesson it would have opened instead.
+int RunReader(int argc, char** argv, bool today);
 
 // Asks the running copy to end with its settings saved. 0 when it did, 1
 // when there is none (with a message on stderr).

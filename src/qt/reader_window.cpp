@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/menu.h"
 #include "platform/messages.h"
+#include "qt/single_instance.h"
 #include "state/app_state.h"
 
 namespace tav::qt {
@@ -354,7 +355,7 @@ void ReaderWindow::RequestQuit() {
 
 QByteArray ReaderWindow::AnswerLaunch() {
     if (destroyed_ || quitRequested_) {
-        return "ending";
+        return kAnswerEnding;
     }
     QWidget* active = QApplication::activeWindow();
     if (active == this) {

@@ -10,20 +10,36 @@
 
 namespace tav::qt {
 
-QString InstanceSocketName(const QString& configDir) {
+namespace {
+
+QString InstanceBaseName(const QString& configDir) {
     const QByteArray hash =
         QCryptographicHash::hash(QDir::cleanPath(configDir).toUtf8(), QCryptographicHash::Sha1)
             .toHex()
             .left(12);
-    const QString base =
-        QStringLiteral("tavrelon-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
-    // The per-user runtime folder is private to the user; without it the
-    // socket goes to the temporary folder, where the user id keeps names apart.
+    return QStringLiteral("tavrelon-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+}
+
+// The per-user runtime folder, private to the user; empty when there is none.
+QString RuntimeFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) {
-        return QDir(runtime).filePath(base);
-    }
-    return base;
+    return !runtime.isEmpty() && QDir(runtime).exists() ? runtime : QString();
+}
+
+}  // namespace
+
+QString InstanceSocketName(const QString& configDir) {
+    // Without a runtime folder the socket goes to the temporary folder (a
+    // bare name is put there), where the user id keeps names apart.
+    const QString runtime = RuntimeFolder();
+    const QString base = InstanceBaseName(configDir);
+    return runtime.isEmpty() ? base : QDir(runtime).filePath(base);
+}
+
+QString InstanceLockPath(const QString& configDir) {
+    const QString runtime = RuntimeFolder();
+    return QDir(runtime.isEmpty() ? QDir::tempPath() : runtime)
+        .filePath(InstanceBaseName(configDir) + QStringLiteral(".lock"));
 }
 
 ContactResult ContactRunningCopy(const QString& name, const char* request, int timeoutMs,

@@ -18,9 +18,16 @@ namespace tav::qt {
 // Requests a second process can make of the running copy.
 inline constexpr char kRequestLaunch[] = "launch";
 inline constexpr char kRequestQuit[] = "quit";
+// The answer of a copy whose window is gone and which is about to end.
+inline constexpr char kAnswerEnding[] = "ending";
 
 // The socket name for the settings folder `configDir`.
 QString InstanceSocketName(const QString& configDir);
+
+// The start lock beside that socket: in the per-user runtime folder, else
+// the temporary folder (never the settings folder, which may not be
+// writable, nor the current folder).
+QString InstanceLockPath(const QString& configDir);
 
 enum class ContactResult {
     kNoRunningCopy,  // nobody listens: this process may become the running copy

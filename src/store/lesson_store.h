@@ -33,6 +33,9 @@ extern const char16_t kBufferErrorText[];
 // The almanac's lessons are numbered 1 to 163.
 constexpr int32_t kFirstLesson = 1;
 constexpr int32_t kLastLesson = 163;
+constexpr bool IsLessonNumber(int32_t n) {
+    return n >= kFirstLesson && n <= kLastLesson;
+}
 
 // Loads lesson `lesson` (1..163, or kOutlineLesson) through gPlatform.resources.
 // Returns a new buffer holding the U document bytes followed by

@@ -124,11 +124,16 @@ TEST(CalendarTest, HebrewYearsHaveTheirShape) {
     EXPECT_FALSE(HebrewLeapYear(5761));
 }
 
-// Every day from 1900 to 2200: both round trips hold, and each day's Hebrew
-// date is the day after the previous day's, by the year's own month lengths.
-TEST(CalendarTest, EveryDayFrom1900To2200) {
-    DateRecord previous = HebrewFromAbsolute(kFirst - 1);
-    for (int32_t n = kFirst; n <= kLast; ++n) {
+// Every day of the years 1..9999 that dates are accepted for (the reader's
+// clock, TAVRELON_TODAY, --lesson-for): both round trips hold, and each
+// day's Hebrew date is the day after the previous day's, by the year's own
+// month lengths. Far from our era the two calendars have drifted apart by
+// weeks, which is where a month search tuned to our era goes wrong.
+TEST(CalendarTest, EveryDayOfTheYears1To9999) {
+    const int32_t first = AbsoluteFromGregorian(1, 2, 1);
+    const int32_t last = AbsoluteFromGregorian(12, 31, 9999);
+    DateRecord previous = HebrewFromAbsolute(first - 1);
+    for (int32_t n = first; n <= last; ++n) {
         const DateRecord g = GregorianFromAbsolute(n);
         const DateRecord h = HebrewFromAbsolute(n);
         DateRecord next = previous;

@@ -41,24 +41,38 @@ TEST_F(LessonForTest, ARangeAcrossTheNewYear) {
 
 // Long enough to fill the output buffer a few times: no line may be lost or
 // cut at the buffer's edges.
-TEST_F(LessonForTest, ThreeCenturiesDayByDay) {
+// Every day the mode accepts, 0001-01-01 to 9999-12-31: one line each, in
+// order, with a Hebrew date that exists (months 1..13, days 1..30) and a
+// lesson of the almanac. (That each Hebrew date converts back to its day is
+// the calendar's own test.)
+TEST_F(LessonForTest, EveryAcceptedDay) {
     using namespace std::chrono;
-    const CommandResult r = Tavrelon("--lesson-for 1900-01-01..2200-12-31");
+    const CommandResult r = Tavrelon("--lesson-for 0001-01-01..9999-12-31");
     ASSERT_EQ(r.status, 0) << r.err;
-    sys_days day = sys_days{year{1900} / January / 1};
+    sys_days day = sys_days{year{1} / January / 1};
     size_t lines = 0;
     for (size_t at = 0; at < r.out.size(); ++lines) {
         const size_t end = r.out.find('\n', at);
         ASSERT_NE(end, std::string::npos);
+        const std::string line = r.out.substr(at, end - at);
         const year_month_day ymd{day};
         char expected[16];
         std::snprintf(expected, sizeof expected, "%04d-%02u-%02u ", static_cast<int>(ymd.year()),
                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-        ASSERT_EQ(r.out.compare(at, 11, expected), 0) << r.out.substr(at, end - at);
+        ASSERT_EQ(line.compare(0, 11, expected), 0) << line;
+        int hebrewYear = 0, month = 0, dayOfMonth = 0, lesson = 0;
+        char rest = 0;
+        ASSERT_EQ(std::sscanf(line.c_str() + 11, "%d-%d-%d %d%c", &hebrewYear, &month, &dayOfMonth,
+                              &lesson, &rest),
+                  4)
+            << line;
+        const bool valid = hebrewYear >= 3761 && hebrewYear <= 13761 && month >= 1 && month <= 13 &&
+                           dayOfMonth >= 1 && dayOfMonth <= 30 && lesson >= 1 && lesson <= 163;
+        ASSERT_TRUE(valid) << line;
         at = end + 1;
         day += days{1};
     }
-    EXPECT_EQ(lines, 109938u);
+    EXPECT_EQ(lines, 3652059u);
     EXPECT_NE(r.out.find("\n2200-12-31 5961-"), std::string::npos);
 }
 

@@ -171,7 +171,8 @@ TEST_F(ReaderEndToEnd, WithoutADisplayItPrintsTodaysLesson) {
         const CommandResult r = RunCommand(Env(platform) + Quote(kTavrelon), dir.path());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, psalm66.out);
-        EXPECT_NE(r.err.find("printing today's lesson instead"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("printing the lesson it would open instead"), std::string::npos)
+            << r.err;
     }
 }
 
