@@ -1,15 +1,12 @@
 #include "platform/file_registry.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
+#include "platform/file_io.h"
 #include "platform/utf.h"
 
 namespace tav {
@@ -277,49 +274,6 @@ bool DecodeText(const std::string& bytes, std::string* text, std::string* reason
     return true;
 }
 
-bool ReadFile(const std::string& path, std::string* bytes, int* error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        close(fd);
-        return false;
-    }
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            *error = errno;
-            close(fd);
-            return false;
-        }
-        if (got == 0)
-            break;
-        bytes->append(chunk, static_cast<size_t>(got));
-    }
-    close(fd);
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
-
 std::string Utf8Key(const char16_t* keyPath) {
     return Fold(kRoot + Utf16ToUtf8(keyPath));
 }
@@ -359,14 +313,13 @@ int FileRegistry::Open(const std::string& path) {
         return kRegistryFailed;
 
     int error = 0;
-    if (ReadFile(path, &bytes, &error)) {
-        if (ReadBytes(bytes, &reason))
-            return kRegistryOk;
-    } else if (error == ENOENT) {
+    const int read = ReadWholeFile(path, SIZE_MAX, &bytes, &error);
+    if (read == kFileNotFound)
         return kRegistryOk;
-    } else {
-        reason = std::strerror(error);
-    }
+    if (read != kFileOk)
+        reason = FileErrorText(read, error);
+    else if (ReadBytes(bytes, &reason))
+        return kRegistryOk;
 
     const std::string aside = path + ".bad";
     if (std::rename(path.c_str(), aside.c_str()) == 0) {
@@ -551,59 +504,20 @@ int FileRegistry::Flush() {
         return kRegistryFailed;
     if (!dirty_)
         return kRegistryOk;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path_);
-    // Write through a symbolic link rather than replace the link.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec)
-            target = resolved;
-    }
     const std::string text = Text();
-    const fs::path folder = target.parent_path();
-    const std::string temp = target.string() + ".new";
-    const char* failure = nullptr;
+    std::string temp;
     int error = 0;
-
-    if (!folder.empty())
-        fs::create_directories(folder, ec);
-    mode_t mode = 0600;
-    struct stat st {};
-    if (stat(target.c_str(), &st) == 0)
-        mode = st.st_mode & 0777;
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) {
-        failure = "cannot create";
-        error = errno;
-    } else {
-        if (!WriteAll(fd, text) || fsync(fd) != 0) {
-            failure = "cannot write";
-            error = errno;
-        }
-        if (close(fd) != 0 && failure == nullptr) {
-            failure = "cannot write";
-            error = errno;
-        }
-        if (failure == nullptr && crashBeforeRename_)
-            return kRegistryFailed;  // as if the process had died here
-        if (failure == nullptr && std::rename(temp.c_str(), target.c_str()) != 0) {
-            failure = "cannot replace the settings with";
-            error = errno;
-        }
-        if (failure != nullptr)
-            unlink(temp.c_str());
-    }
-    if (failure != nullptr) {
+    const int step = ReplaceFileAtomically(path_, text.data(), text.size(), kFileModePrivate,
+                                           &error, &temp, crashBeforeRename_);
+    if (step == kReplaceStopped)
+        return kRegistryFailed;
+    if (step != kReplaceOk) {
+        const char* failure = step == kReplaceCannotCreate  ? "cannot create"
+                              : step == kReplaceCannotWrite ? "cannot write"
+                                                            : "cannot replace the settings with";
         std::fprintf(stderr, "tavrelon: %s %s: %s; the settings were not saved\n", failure,
                      temp.c_str(), std::strerror(error));
         return kRegistryFailed;
-    }
-    // Make the rename itself durable.
-    const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
     }
     dirty_ = false;
     return kRegistryOk;
