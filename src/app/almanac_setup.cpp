@@ -1,10 +1,10 @@
 #include "app/almanac_setup.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/alloc.h"
+#include "platform/file_io.h"
 #include "platform/pack_resources.h"
 #include "platform/platform.h"
 
@@ -12,48 +12,23 @@ namespace tav {
 namespace {
 
 // Far above the size of any almanac (a few hundred KiB).
-constexpr long kMaxPackFile = 64L << 20;
+constexpr size_t kMaxPackFile = size_t{64} << 20;
 
 // The installed pack and, for a file, the bytes it reads from. One owner:
 // this module, for the life of the program or until ReleaseAlmanac.
 PackResources gPack;
 Owned<uint8_t> gFileBytes;
 
-// Reads the whole file into a new block. Returns nullptr with *message set.
-uint8_t* ReadPackFile(const char* path, size_t* size, std::string* message) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) {
-        *message = std::string(path) + ": " + std::strerror(errno);
-        return nullptr;
+// Why ReadWholeFile refused a pack file, for "<path>: <why>".
+const char* PackFileErrorText(int code, int error) {
+    switch (code) {
+        case kFileTooLarge:
+            return "too large to be an almanac pack";
+        case kFileReadFailed:
+            return "cannot be read";
+        default:
+            return FileErrorText(code, error);
     }
-    long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        length = std::ftell(f);
-    if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-        *message = std::string(path) + ": cannot be read as a file";
-        std::fclose(f);
-        return nullptr;
-    }
-    if (length > kMaxPackFile) {
-        *message = std::string(path) + ": too large to be an almanac pack";
-        std::fclose(f);
-        return nullptr;
-    }
-    auto* bytes = static_cast<uint8_t*>(Alloc(static_cast<size_t>(length)));
-    if (bytes == nullptr) {
-        *message = std::string(path) + ": not enough memory to read it";
-        std::fclose(f);
-        return nullptr;
-    }
-    const size_t got = std::fread(bytes, 1, static_cast<size_t>(length), f);
-    std::fclose(f);
-    if (got != static_cast<size_t>(length)) {
-        *message = std::string(path) + ": cannot be read";
-        Free(bytes);
-        return nullptr;
-    }
-    *size = got;
-    return bytes;
 }
 
 }  // namespace
@@ -63,9 +38,12 @@ int InstallAlmanac(const char* path, EmbeddedBytes embedded, std::string* messag
     const uint8_t* bytes = embedded.bytes;
     size_t size = embedded.size;
     if (path != nullptr) {
-        fileBytes.reset(ReadPackFile(path, &size, message));
-        if (fileBytes == nullptr)
+        int error = 0;
+        const int read = ReadWholeFile(path, kMaxPackFile, &fileBytes, &size, &error);
+        if (read != kFileOk) {
+            *message = std::string(path) + ": " + PackFileErrorText(read, error);
             return 1;
+        }
         bytes = fileBytes.get();
     }
     // Checked in a scratch object first, so a refused pack leaves the

@@ -1,330 +1,15 @@
 #include "platform/file_registry.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
+#include "platform/file_io.h"
 #include "platform/utf.h"
 
 namespace tav {
-namespace {
-
-constexpr char kRoot[] = "HKEY_CURRENT_USER\\";
-constexpr char kHeaderV5[] = "Windows Registry Editor Version 5.00";
-constexpr char kHeaderV4[] = "REGEDIT4";
-constexpr size_t kHexBytesPerLine = 24;
-
-std::string Fold(const std::string& s) {
-    std::string out = s;
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b]))
-        ++b;
-    while (e > b && IsSpace(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool StartsWithNoCase(const std::string& s, size_t at, const char* word) {
-    const size_t n = std::strlen(word);
-    return s.size() - at >= n && Fold(s.substr(at, n)) == Fold(word);
-}
-
-// A quoted string at s[*at] (the opening quote), with the escapes \" and \\;
-// any other backslash stands for itself. Leaves *at after the closing quote.
-bool ParseQuoted(const std::string& s, size_t* at, std::string* out) {
-    if (*at >= s.size() || s[*at] != '"')
-        return false;
-    std::string text;
-    for (size_t i = *at + 1; i < s.size(); ++i) {
-        if (s[i] == '"') {
-            *at = i + 1;
-            *out = text;
-            return true;
-        }
-        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '"' || s[i + 1] == '\\'))
-            ++i;
-        text.push_back(s[i]);
-    }
-    return false;
-}
-
-std::string Quote(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            out.push_back('\\');
-        out.push_back(c);
-    }
-    return out + "\"";
-}
-
-bool RestIsBlank(const std::string& s, size_t at) {
-    for (size_t i = at; i < s.size(); ++i)
-        if (!IsSpace(s[i]))
-            return false;
-    return true;
-}
-
-std::vector<uint8_t> Utf16Bytes(const std::u16string& text) {
-    std::vector<uint8_t> bytes;
-    for (char16_t u : text) {
-        bytes.push_back(static_cast<uint8_t>(u & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(u >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return bytes;
-}
-
-// One value line (continuations already joined): "name"=data or @=data.
-bool ParseValue(const std::string& line, std::string* name, uint32_t* type,
-                std::vector<uint8_t>* data) {
-    size_t at = 0;
-    while (at < line.size() && IsSpace(line[at]))
-        ++at;
-    if (at < line.size() && line[at] == '@') {
-        name->clear();
-        ++at;
-    } else if (!ParseQuoted(line, &at, name)) {
-        return false;
-    }
-    while (at < line.size() && IsSpace(line[at]))
-        ++at;
-    if (at >= line.size() || line[at] != '=')
-        return false;
-    ++at;
-    while (at < line.size() && IsSpace(line[at]))
-        ++at;
-    if (at < line.size() && line[at] == '"') {
-        std::string text;
-        if (!ParseQuoted(line, &at, &text) || !RestIsBlank(line, at))
-            return false;
-        *type = kRegSz;
-        *data = Utf16Bytes(Utf8ToUtf16(text));
-        return true;
-    }
-    if (StartsWithNoCase(line, at, "dword:")) {
-        at += 6;
-        uint32_t value = 0;
-        size_t digits = 0;
-        for (; at < line.size() && HexDigit(line[at]) >= 0; ++at, ++digits)
-            value = value << 4 | static_cast<uint32_t>(HexDigit(line[at]));
-        if (digits == 0 || digits > 8 || !RestIsBlank(line, at))
-            return false;
-        *type = kRegDword;
-        *data = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                 static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-        return true;
-    }
-    if (!StartsWithNoCase(line, at, "hex"))
-        return false;
-    at += 3;
-    uint32_t t = kRegBinary;
-    if (at < line.size() && line[at] == '(') {
-        t = 0;
-        size_t digits = 0;
-        for (++at; at < line.size() && HexDigit(line[at]) >= 0; ++at, ++digits)
-            t = t << 4 | static_cast<uint32_t>(HexDigit(line[at]));
-        if (digits == 0 || digits > 8 || at >= line.size() || line[at] != ')')
-            return false;
-        ++at;
-    }
-    if (at >= line.size() || line[at] != ':')
-        return false;
-    ++at;
-    std::vector<uint8_t> bytes;
-    bool expectByte = true;  // at the start and after each comma
-    bool any = false;
-    while (at < line.size()) {
-        if (IsSpace(line[at])) {
-            ++at;
-        } else if (line[at] == ',') {
-            if (expectByte)
-                return false;
-            expectByte = true;
-            ++at;
-        } else {
-            const int hi = HexDigit(line[at]);
-            if (hi < 0 || !expectByte)
-                return false;
-            int value = hi;
-            ++at;
-            if (at < line.size() && HexDigit(line[at]) >= 0)
-                value = value * 16 + HexDigit(line[at++]);
-            bytes.push_back(static_cast<uint8_t>(value));
-            expectByte = false;
-            any = true;
-        }
-    }
-    if (any && expectByte)
-        return false;  // a dangling comma
-    *type = t;
-    *data = bytes;
-    return true;
-}
-
-// The quoted form of a REG_SZ value, when its bytes are a string that reads
-// back the same: whole UTF-16 units, one terminator at the end, no line break.
-bool QuotedStringOf(const std::vector<uint8_t>& data, std::string* out) {
-    if (data.size() < 2 || data.size() % 2 != 0 || data[data.size() - 1] != 0 ||
-        data[data.size() - 2] != 0)
-        return false;
-    std::u16string text;
-    for (size_t i = 0; i + 2 < data.size(); i += 2) {
-        const char16_t u = static_cast<char16_t>(data[i] | data[i + 1] << 8);
-        if (u == 0 || u == '\n' || u == '\r')
-            return false;
-        text.push_back(u);
-    }
-    const std::string utf8 = Utf16ToUtf8(text.data(), text.size());
-    if (Utf8ToUtf16(utf8) != text)
-        return false;  // a lone surrogate
-    *out = Quote(utf8);
-    return true;
-}
-
-std::string FormatValue(const std::string& name, uint32_t type, const std::vector<uint8_t>& data) {
-    std::string line = name.empty() ? "@=" : Quote(name) + "=";
-    std::string quoted;
-    if (type == kRegDword && data.size() == 4) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "dword:%08x",
-                      static_cast<unsigned>(data[0] | data[1] << 8 | data[2] << 16 |
-                                            static_cast<uint32_t>(data[3]) << 24));
-        return line + digits;
-    }
-    if (type == kRegSz && QuotedStringOf(data, &quoted))
-        return line + quoted;
-    char prefix[24];
-    if (type == kRegBinary)
-        std::snprintf(prefix, sizeof prefix, "hex:");
-    else
-        std::snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<unsigned>(type));
-    line += prefix;
-    for (size_t i = 0; i < data.size(); ++i) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, "%02x", data[i]);
-        line += byte;
-        if (i + 1 < data.size()) {
-            line += ',';
-            if ((i + 1) % kHexBytesPerLine == 0)
-                line += "\\\n  ";
-        }
-    }
-    return line;
-}
-
-// The file's bytes as UTF-8 text, or false when they are in none of the
-// encodings the format allows.
-bool DecodeText(const std::string& bytes, std::string* text, std::string* reason) {
-    const auto b = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
-    if (bytes.size() >= 2 && ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF))) {
-        const bool little = b(0) == 0xFF;
-        if (bytes.size() % 2 != 0) {
-            *reason = "UTF-16 text with an odd number of bytes";
-            return false;
-        }
-        std::u16string units;
-        for (size_t i = 2; i < bytes.size(); i += 2)
-            units.push_back(
-                static_cast<char16_t>(little ? b(i) | b(i + 1) << 8 : b(i) << 8 | b(i + 1)));
-        *text = Utf16ToUtf8(units.data(), units.size());
-        if (Utf8ToUtf16(*text) != units) {
-            *reason = "invalid UTF-16 text";
-            return false;
-        }
-    } else {
-        const size_t skip =
-            bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF ? 3 : 0;
-        *text = bytes.substr(skip);
-        const std::u16string units = Utf8ToUtf16(*text);
-        if (Utf16ToUtf8(units.data(), units.size()) != *text) {
-            *reason = "not UTF-8 text";
-            return false;
-        }
-    }
-    if (text->find('\0') != std::string::npos) {
-        *reason = "a zero byte in the text";
-        return false;
-    }
-    return true;
-}
-
-bool ReadFile(const std::string& path, std::string* bytes, int* error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        close(fd);
-        return false;
-    }
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            *error = errno;
-            close(fd);
-            return false;
-        }
-        if (got == 0)
-            break;
-        bytes->append(chunk, static_cast<size_t>(got));
-    }
-    close(fd);
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
-
-std::string Utf8Key(const char16_t* keyPath) {
-    return Fold(kRoot + Utf16ToUtf8(keyPath));
-}
-
-}  // namespace
 
 std::string FileRegistry::DefaultPath() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -337,36 +22,27 @@ std::string FileRegistry::DefaultPath() {
 }
 
 bool FileRegistry::ReadBytes(const std::string& bytes, std::string* reason) {
-    sections_.clear();
-    sections_.push_back(Section{});
-    hasHeader_ = false;
     dirty_ = false;
-    std::string text;
-    if (DecodeText(bytes, &text, reason) && Parse(text, reason))
-        return true;
-    sections_.clear();
-    sections_.push_back(Section{});
-    hasHeader_ = false;
-    return false;
+    return ParseRegText(bytes, &text_, reason);
 }
 
 int FileRegistry::Open(const std::string& path) {
     path_ = path;
     writable_ = !path.empty();
-    std::string bytes, reason;
-    ReadBytes(bytes, &reason);  // start empty
+    text_ = RegText{};
+    dirty_ = false;
     if (path.empty())
         return kRegistryFailed;
 
+    std::string bytes, reason;
     int error = 0;
-    if (ReadFile(path, &bytes, &error)) {
-        if (ReadBytes(bytes, &reason))
-            return kRegistryOk;
-    } else if (error == ENOENT) {
+    const int read = ReadWholeFile(path, SIZE_MAX, &bytes, &error);
+    if (read == kFileNotFound)
         return kRegistryOk;
-    } else {
-        reason = std::strerror(error);
-    }
+    if (read != kFileOk)
+        reason = FileErrorText(read, error);
+    else if (ReadBytes(bytes, &reason))
+        return kRegistryOk;
 
     const std::string aside = path + ".bad";
     if (std::rename(path.c_str(), aside.c_str()) == 0) {
@@ -384,94 +60,9 @@ int FileRegistry::Open(const std::string& path) {
     return kRegistryFailed;
 }
 
-bool FileRegistry::Parse(const std::string& text, std::string* reason) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        while (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        at = end + 1;
-    }
-
-    bool seenHeader = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string trimmed = Trim(lines[i]);
-        const bool blankOrComment = trimmed.empty() || trimmed[0] == ';';
-        Section& current = sections_.back();
-        if (!seenHeader) {
-            if (!blankOrComment) {
-                if (Fold(trimmed) != Fold(kHeaderV5) && Fold(trimmed) != Fold(kHeaderV4)) {
-                    *reason = "line " + std::to_string(i + 1) +
-                              ": no \"REGEDIT4\" or \"Windows Registry Editor Version 5.00\" "
-                              "header";
-                    return false;
-                }
-                seenHeader = true;
-                hasHeader_ = true;
-            }
-            current.items.push_back(RawItem(lines[i]));
-            continue;
-        }
-        if (!trimmed.empty() && trimmed[0] == '[') {
-            Section s;
-            s.header = lines[i];
-            const bool understood =
-                trimmed.size() >= 2 && trimmed.back() == ']' && trimmed[1] != '-';
-            if (understood)
-                s.foldedKey = Fold(trimmed.substr(1, trimmed.size() - 2));
-            sections_.push_back(s);
-            continue;
-        }
-        // Gather a value continued over lines: a trailing backslash, then an
-        // indented line. Lines this class writes never start with a blank,
-        // so a continuation can never swallow them.
-        std::string raw = lines[i];
-        std::string logical = Trim(lines[i]);
-        while (!blankOrComment && !logical.empty() && logical.back() == '\\' &&
-               i + 1 < lines.size() && !lines[i + 1].empty() && IsSpace(lines[i + 1][0])) {
-            logical.pop_back();
-            ++i;
-            raw += "\n" + lines[i];
-            logical += Trim(lines[i]);
-        }
-        Item item = RawItem(raw);
-        if (!blankOrComment && !current.foldedKey.empty() &&
-            ParseValue(logical, &item.name, &item.type, &item.data)) {
-            item.isValue = true;
-            item.foldedName = Fold(item.name);
-        }
-        current.items.push_back(item);
-    }
-    return true;
-}
-
-FileRegistry::Item FileRegistry::RawItem(const std::string& lines) {
-    Item item;
-    item.raw = lines;
-    return item;
-}
-
-FileRegistry::Item* FileRegistry::Find(const std::string& foldedKey,
-                                       const std::string& foldedName) {
-    // When a file names a value twice, the later one counts, as on import.
-    for (auto s = sections_.rbegin(); s != sections_.rend(); ++s) {
-        if (s->foldedKey != foldedKey)
-            continue;
-        for (auto it = s->items.rbegin(); it != s->items.rend(); ++it)
-            if (it->isValue && it->foldedName == foldedName)
-                return &*it;
-    }
-    return nullptr;
-}
-
 int FileRegistry::QueryValue(const char16_t* keyPath, const char16_t* name, uint32_t* type,
                              uint8_t* data, uint32_t* size) {
-    const Item* item = Find(Utf8Key(keyPath), Fold(Utf16ToUtf8(name)));
+    const RegItem* item = FindRegValue(text_, Utf16ToUtf8(keyPath), Utf16ToUtf8(name));
     if (item == nullptr)
         return kRegistryMissing;
     const auto needed = static_cast<uint32_t>(item->data.size());
@@ -489,61 +80,13 @@ int FileRegistry::QueryValue(const char16_t* keyPath, const char16_t* name, uint
 
 int FileRegistry::SetValue(const char16_t* keyPath, const char16_t* name, uint32_t type,
                            const uint8_t* data, uint32_t size) {
-    const std::string key = Utf8Key(keyPath);
-    const std::string utf8Name = Utf16ToUtf8(name);
-    const std::vector<uint8_t> bytes(data, data + size);
-    Item* item = Find(key, Fold(utf8Name));
-    if (item != nullptr) {
-        if (item->type == type && item->data == bytes)
-            return kRegistryOk;  // unchanged: keep the line as it was written
-        item->type = type;
-        item->data = bytes;
-        item->raw.clear();
+    if (SetRegValue(&text_, Utf16ToUtf8(keyPath), Utf16ToUtf8(name), type, data, size))
         dirty_ = true;
-        return kRegistryOk;
-    }
-    Section* section = nullptr;
-    for (auto s = sections_.rbegin(); s != sections_.rend() && section == nullptr; ++s)
-        if (s->foldedKey == key)
-            section = &*s;
-    if (section == nullptr) {
-        Section s;
-        s.header = "[" + std::string(kRoot) + Utf16ToUtf8(keyPath) + "]";
-        s.foldedKey = key;
-        s.added = true;
-        sections_.push_back(s);
-        section = &sections_.back();
-    }
-    // After the section's last value, before its trailing blank lines and comments.
-    size_t at = section->items.size();
-    while (at > 0 && !section->items[at - 1].isValue && Trim(section->items[at - 1].raw).empty())
-        --at;
-    Item added;
-    added.isValue = true;
-    added.name = utf8Name;
-    added.foldedName = Fold(utf8Name);
-    added.type = type;
-    added.data = bytes;
-    section->items.insert(section->items.begin() + static_cast<std::ptrdiff_t>(at), added);
-    dirty_ = true;
     return kRegistryOk;
 }
 
 std::string FileRegistry::Text() const {
-    std::string out;
-    if (!hasHeader_)
-        out = std::string(kHeaderV5) + "\n\n";
-    for (const Section& s : sections_) {
-        if (s.added && !out.ends_with("\n\n"))
-            out += "\n";  // keys stand apart, as the format has it
-        if (!s.header.empty())
-            out += s.header + "\n";
-        for (const Item& item : s.items)
-            out += (item.isValue && item.raw.empty() ? FormatValue(item.name, item.type, item.data)
-                                                     : item.raw) +
-                   "\n";
-    }
-    return out;
+    return FormatRegText(text_);
 }
 
 int FileRegistry::Flush() {
@@ -551,59 +94,20 @@ int FileRegistry::Flush() {
         return kRegistryFailed;
     if (!dirty_)
         return kRegistryOk;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path_);
-    // Write through a symbolic link rather than replace the link.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec)
-            target = resolved;
-    }
     const std::string text = Text();
-    const fs::path folder = target.parent_path();
-    const std::string temp = target.string() + ".new";
-    const char* failure = nullptr;
+    std::string temp;
     int error = 0;
-
-    if (!folder.empty())
-        fs::create_directories(folder, ec);
-    mode_t mode = 0600;
-    struct stat st {};
-    if (stat(target.c_str(), &st) == 0)
-        mode = st.st_mode & 0777;
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) {
-        failure = "cannot create";
-        error = errno;
-    } else {
-        if (!WriteAll(fd, text) || fsync(fd) != 0) {
-            failure = "cannot write";
-            error = errno;
-        }
-        if (close(fd) != 0 && failure == nullptr) {
-            failure = "cannot write";
-            error = errno;
-        }
-        if (failure == nullptr && crashBeforeRename_)
-            return kRegistryFailed;  // as if the process had died here
-        if (failure == nullptr && std::rename(temp.c_str(), target.c_str()) != 0) {
-            failure = "cannot replace the settings with";
-            error = errno;
-        }
-        if (failure != nullptr)
-            unlink(temp.c_str());
-    }
-    if (failure != nullptr) {
+    const int step = ReplaceFileAtomically(path_, text.data(), text.size(), kFileModePrivate,
+                                           &error, &temp, crashBeforeRename_);
+    if (step == kReplaceStopped)
+        return kRegistryFailed;
+    if (step != kReplaceOk) {
+        const char* failure = step == kReplaceCannotCreate  ? "cannot create"
+                              : step == kReplaceCannotWrite ? "cannot write"
+                                                            : "cannot replace the settings with";
         std::fprintf(stderr, "tavrelon: %s %s: %s; the settings were not saved\n", failure,
                      temp.c_str(), std::strerror(error));
         return kRegistryFailed;
-    }
-    // Make the rename itself durable.
-    const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
     }
     dirty_ = false;
     return kRegistryOk;

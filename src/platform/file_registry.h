@@ -1,21 +1,6 @@
 // FileRegistry: the Registry kept in a text file in the Windows ".reg"
-// syntax, $XDG_CONFIG_HOME/tavrelon/registry.reg by default.
-//
-//   Windows Registry Editor Version 5.00
-//
-//   [HKEY_CURRENT_USER\Software\Kestrovan\Tavrelon]
-//   "Flags"=dword:d1140040
-//   "FontName"="David \"CLM\""
-//   "Bookmarks"=hex:0c,00,00,00
-//
-// It reads the REGEDIT4 and version 5.00 headers, LF or CR LF line ends,
-// UTF-8 (with or without a byte-order mark) and UTF-16 with a byte-order mark,
-// ';' comments, `dword:`, quoted strings (with the escapes \" and \\), `hex:`
-// and `hex(N):` bytes, continued over lines with a trailing '\' and an
-// indented next line. Lines it does not understand inside an otherwise good
-// file (deletions, other syntax) are kept and written back unchanged, as are
-// keys and values it is never asked about, and values set to what they
-// already hold. It always writes UTF-8 with LF line ends.
+// syntax (platform/reg_text.h tells what it reads and writes),
+// $XDG_CONFIG_HOME/tavrelon/registry.reg by default.
 //
 // The whole file is read by Open and held in memory; SetValue changes only
 // memory and Flush replaces the file atomically: a temporary file in the same
@@ -28,8 +13,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "platform/reg_text.h"
 #include "platform/registry.h"
 
 namespace tav {
@@ -73,33 +58,11 @@ class FileRegistry final : public Registry {
     void SimulateCrashBeforeRename(bool crash) { crashBeforeRename_ = crash; }
 
   private:
-    struct Item {
-        bool isValue = false;
-        // The item's lines as read (continuation lines joined with '\n');
-        // empty for a value set since, which is written from its fields.
-        std::string raw;
-        std::string foldedName;  // value name, ASCII letters in upper case
-        std::string name;        // value name as written, UTF-8
-        uint32_t type = 0;
-        std::vector<uint8_t> data;
-    };
-    struct Section {
-        std::string header;     // the "[...]" line; empty for the lines before any key
-        std::string foldedKey;  // the key path in upper case; empty when not understood
-        bool added = false;     // created by SetValue, not read from the file
-        std::vector<Item> items;
-    };
-
-    static Item RawItem(const std::string& lines);
-    Item* Find(const std::string& foldedKey, const std::string& foldedName);
-    bool Parse(const std::string& text, std::string* reason);
-
     std::string path_;
     bool writable_ = false;
-    bool hasHeader_ = false;
     bool dirty_ = false;
     bool crashBeforeRename_ = false;
-    std::vector<Section> sections_;  // sections_[0]: the header and what precedes the first key
+    RegText text_;
 };
 
 }  // namespace tav

@@ -322,6 +322,56 @@ TEST_F(FileRegistryTest, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
     EXPECT_EQ(ReadWhole(path), "garbage\n");
 }
 
+TEST_F(FileRegistryTest, AFailedSaveSaysWhichStepFailedAndIsRetried) {
+    namespace fs = std::filesystem;
+    const std::string old = "REGEDIT4\n";
+    const std::string temp = path + ".new";
+    struct Case {
+        const char* why;
+        std::string inTheWay;
+        bool fullDisk;  // a link to /dev/full, else a folder
+        std::string message;
+        bool oldFileStays;
+        fs::file_type atTempAfter;
+    };
+    const Case cases[] = {
+        {"a folder where the temporary file goes", temp, false,
+         "cannot create " + temp + ": Is a directory", true, fs::file_type::directory},
+        {"a full disk", temp, true, "cannot write " + temp + ": No space left on device", true,
+         fs::file_type::not_found},
+        {"a folder where the file goes", path, false,
+         "cannot replace the settings with " + temp + ": Is a directory", false,
+         fs::file_type::not_found},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.fullDisk && !fs::exists("/dev/full"))
+            continue;
+        WriteFile(old);
+        FileRegistry r;
+        ASSERT_EQ(r.Open(path), kRegistryOk);
+        Set(r, u"Lesson", kRegDword, Dword(3));
+        fs::remove(c.inTheWay);
+        if (c.fullDisk)
+            fs::create_symlink("/dev/full", c.inTheWay);
+        else
+            fs::create_directories(c.inTheWay);
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(r.Flush(), kRegistryFailed);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "tavrelon: " + c.message + "; the settings were not saved\n");
+        if (c.oldFileStays) {
+            EXPECT_EQ(ReadWhole(path), old);
+        }
+        EXPECT_EQ(fs::symlink_status(temp).type(), c.atTempAfter);
+
+        fs::remove_all(c.inTheWay);
+        ASSERT_EQ(r.Flush(), kRegistryOk) << "the values are still to be saved";
+        EXPECT_EQ(ReadWhole(path), r.Text());
+    }
+}
+
 TEST_F(FileRegistryTest, WritesThroughASymbolicLink) {
     std::filesystem::create_directories(dir / "tavrelon");
     std::filesystem::create_directories(dir / "dotfiles");

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "common/almanac_source.h"
-#include "common/file_io.h"
 #include "common/pack_writer.h"
 #include "common/resource_blob.h"
 #include "common/sample_document.h"
 #include "platform/alloc.h"
+#include "platform/file_io.h"
 #include "platform/pack_resources.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
@@ -58,23 +59,24 @@ uint16_t SourceId(const std::string& name) {
 // An open pack with its bytes; resources answer through gPlatform while it
 // is installed.
 struct OpenedPack {
-    std::vector<uint8_t> bytes;
+    Owned<uint8_t> bytes;
+    size_t size = 0;
     PackResources resources;
 };
 
 bool OpenPack(const std::string& path, OpenedPack* pack) {
-    bool tooLarge = false;
-    std::string error;
-    if (!ReadFileBytes(path, kMaxPackBytes, &pack->bytes, &tooLarge, &error)) {
-        Fail("cannot read " + path + ": " + error);
-        return false;
-    }
-    if (tooLarge) {
+    int error = 0;
+    const int read = ReadWholeFile(path, kMaxPackBytes, &pack->bytes, &pack->size, &error);
+    if (read == kFileTooLarge) {
         Fail(path + ": larger than any almanac pack can be");
         return false;
     }
+    if (read != kFileOk) {
+        Fail("cannot read " + path + ": " + FileErrorText(read, error));
+        return false;
+    }
     uint32_t entry = 0;
-    const int code = pack->resources.Open(pack->bytes.data(), pack->bytes.size(), &entry);
+    const int code = pack->resources.Open(pack->bytes.get(), pack->size, &entry);
     if (code != kPackOk) {
         std::string line = path + ": " + PackErrorText(code);
         if (code >= kPackEntryOutside)
@@ -193,9 +195,10 @@ int WritePack(std::vector<PackEntry> entries, const std::string& packPath) {
     const size_t count = entries.size();
     if (MakePack(std::move(entries), &pack) != kPackWriteOk)
         return Fail("the pack would exceed the format's limits");
-    std::string error;
-    if (!WriteFileBytes(packPath, pack.data(), pack.size(), &error))
-        return Fail("cannot write " + packPath + ": " + error);
+    int error = 0;
+    if (ReplaceFileAtomically(packPath, pack.data(), pack.size(), kFileModeDefault, &error) !=
+        kReplaceOk)
+        return Fail("cannot write " + packPath + ": " + std::strerror(error));
     std::printf("almanac: %zu resources, %zu bytes in %s\n", count, pack.size(), packPath.c_str());
     return kExitOk;
 }
@@ -233,18 +236,18 @@ int BuildCommand(const std::string& sourceDir, const std::string& packPath) {
             continue;
         }
         owners[id] = name;
-        std::vector<uint8_t> bytes;
-        bool tooLarge = false;
-        std::string error;
-        if (!ReadFileBytes(name, kMaxSourceBytes, &bytes, &tooLarge, &error)) {
-            errors.push_back(SourceError{name, 0, 0, "cannot read: " + error});
-            continue;
-        }
-        if (tooLarge) {
+        std::string text;
+        int error = 0;
+        const int read = ReadWholeFile(name, kMaxSourceBytes, &text, &error);
+        if (read == kFileTooLarge) {
             errors.push_back(SourceError{name, 0, 0, "larger than any lesson can be"});
             continue;
         }
-        const std::string text(bytes.begin(), bytes.end());
+        if (read != kFileOk) {
+            errors.push_back(
+                SourceError{name, 0, 0, std::string("cannot read: ") + FileErrorText(read, error)});
+            continue;
+        }
         std::vector<uint8_t> document;
         const bool ok = id == kOutlineId ? CompileOutlineSource(name, text, &document, &errors)
                                          : CompileLessonSource(name, text, &document, &errors);

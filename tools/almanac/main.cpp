@@ -18,18 +18,23 @@
 #include <vector>
 
 #include "almanac/commands.h"
-#include "common/file_io.h"
 #include "common/resource_blob.h"
 #include "platform/alloc.h"
 #include "platform/console_shell.h"
+#include "platform/file_io.h"
 #include "platform/memory_resources.h"
 #include "platform/platform.h"
 #include "store/lesson_store.h"
 
 namespace {
 
-using tav::tools::ReadFileBytes;
-using tav::tools::WriteFileBytes;
+using tav::FileErrorText;
+using tav::kFileModeDefault;
+using tav::kFileOk;
+using tav::kFileTooLarge;
+using tav::kReplaceOk;
+using tav::ReadWholeFile;
+using tav::ReplaceFileAtomically;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -60,19 +65,19 @@ int Fail(const std::string& line) {
 }
 
 int Pack(const std::string& in, const std::string& out) {
-    std::vector<uint8_t> document;
-    bool tooLong = false;
-    std::string error;
-    if (!ReadFileBytes(in, tav::tools::kMaxDocumentBytes, &document, &tooLong, &error)) {
-        return Fail("pack: cannot read " + in + ": " + error);
-    }
-    if (tooLong) {
+    tav::Owned<uint8_t> document;
+    size_t size = 0;
+    int error = 0;
+    const int read = ReadWholeFile(in, tav::tools::kMaxDocumentBytes, &document, &size, &error);
+    if (read == kFileTooLarge) {
         return Fail("pack: " + in + ": " + tav::tools::BlobErrorText(tav::tools::kBlobTooLong));
+    }
+    if (read != kFileOk) {
+        return Fail("pack: cannot read " + in + ": " + FileErrorText(read, error));
     }
     std::vector<uint8_t> blob;
     size_t compressed = 0;
-    const int result =
-        tav::tools::MakeResourceBlob(document.data(), document.size(), &blob, &compressed);
+    const int result = tav::tools::MakeResourceBlob(document.get(), size, &blob, &compressed);
     if (result == tav::tools::kBlobEmpty) {
         return Fail("pack: " + in + ": " + tav::tools::BlobErrorText(result) + " (code " +
                     std::to_string(tav::kLoadEmpty) + ")");
@@ -85,28 +90,30 @@ int Pack(const std::string& in, const std::string& out) {
     if (result != tav::tools::kBlobOk) {
         return Fail("pack: " + in + ": " + tav::tools::BlobErrorText(result));
     }
-    if (!WriteFileBytes(out, blob.data(), blob.size(), &error)) {
-        return Fail("pack: cannot write " + out + ": " + error);
+    if (ReplaceFileAtomically(out, blob.data(), blob.size(), kFileModeDefault, &error) !=
+        kReplaceOk) {
+        return Fail("pack: cannot write " + out + ": " + std::strerror(error));
     }
     return kExitOk;
 }
 
 int Unpack(const std::string& in, const std::string& out) {
-    std::vector<uint8_t> blob;
-    bool tooLarge = false;
-    std::string error;
-    if (!ReadFileBytes(in, kMaxBlobBytes, &blob, &tooLarge, &error)) {
-        return Fail("unpack: cannot read " + in + ": " + error);
-    }
-    if (tooLarge) {
+    tav::Owned<uint8_t> blob;
+    size_t blobSize = 0;
+    int error = 0;
+    const int read = ReadWholeFile(in, kMaxBlobBytes, &blob, &blobSize, &error);
+    if (read == kFileTooLarge) {
         return Fail("unpack: " + in + ": larger than any resource can be (at most " +
                     std::to_string(kMaxBlobBytes) + " bytes) (code " +
                     std::to_string(tav::kLoadUnloadable) + ")");
     }
+    if (read != kFileOk) {
+        return Fail("unpack: cannot read " + in + ": " + FileErrorText(read, error));
+    }
     // Decode through the same path the reader uses: a resource table holding
     // this one blob as lesson 1.
     tav::MemoryResources resources;
-    resources.Put(1001, blob.data(), static_cast<uint32_t>(blob.size()));
+    resources.Put(1001, blob.get(), static_cast<uint32_t>(blobSize));
     tav::gPlatform.resources = &resources;
     int32_t code = 0;
     tav::Owned<uint8_t> document(tav::LoadLesson(1, &code));
@@ -115,9 +122,9 @@ int Unpack(const std::string& in, const std::string& out) {
         return Fail("unpack: " + in + ": " + tav::LoadErrorText(code) + " (code " +
                     std::to_string(code) + ")");
     }
-    const size_t size = tav::ReadBigEndian16(blob.data() + 8);
-    if (!WriteFileBytes(out, document.get(), size, &error)) {
-        return Fail("unpack: cannot write " + out + ": " + error);
+    const size_t size = tav::ReadBigEndian16(blob.get() + 8);
+    if (ReplaceFileAtomically(out, document.get(), size, kFileModeDefault, &error) != kReplaceOk) {
+        return Fail("unpack: cannot write " + out + ": " + std::strerror(error));
     }
     return kExitOk;
 }
