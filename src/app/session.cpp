@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "state/app_state.h"
+#include "store/display_text.h"
+#include "store/lesson_store.h"
 #include "view/text_view.h"
 
 namespace tav {
@@ -12,6 +14,28 @@ namespace tav {
 const char16_t kOutOfMemoryText[] = u"There is not enough memory, aborting";
 
 namespace {
+
+// The settings file is a text file that people edit and copy between
+// machines: a value the program cannot use (a lesson it does not have, a
+// letter base no font draws Hebrew at, a font size no screen shows) is read
+// as its default, so the reader always opens readable. A usable value is
+// never changed.
+void KeepUsableValues() {
+    if (gApp.lesson != 0 && !IsLessonNumber(gApp.lesson)) {
+        // No such lesson: it cannot stand as a choice made by hand either.
+        gApp.lesson = 0;
+        gApp.lastPosition = 0;
+        gApp.appFlags &= ~FlagManualLesson;
+    }
+    if (!IsLetterBase(gApp.font.asciiBase))
+        gApp.font.asciiBase = kDefaultFontAsciiBase;
+    if (!IsUsableFontHeight(gApp.font.height)) {
+        // A size of 0 is never written at exit (it would keep the stored
+        // one), so the repair is written here, with the program path.
+        gApp.font.height = 0;
+        WriteSettingDword(u"FontSize", 0);
+    }
+}
 
 void GiveUpForMemory() {
     ShowMessageBox(0, kOutOfMemoryText, u"Error", kMbOk | kMbIconHand);
@@ -62,6 +86,7 @@ void LoadSettings() {
         GiveUpForMemory();
         return;
     }
+    KeepUsableValues();
 
     // The outline's marker bitmaps (resources 201, 202 and 203) are loaded
     // into AppState here once the outline subsystem brings them, and the

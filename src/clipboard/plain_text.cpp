@@ -2,6 +2,7 @@
 
 #include "platform/alloc.h"
 #include "platform/platform.h"
+#include "state/app_state.h"
 #include "store/display_text.h"
 #include "store/document.h"
 
@@ -103,7 +104,8 @@ int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeByte
     out.Terminate();
     if (result == kPlainTextNoMemory)
         return result;
-    ShowMessageBox(0, kPlainTextOverflowText, nullptr, kMbOk);
+    // Owned by the main window once there is one.
+    ShowMessageBox(gApp.mainWindow, kPlainTextOverflowText, nullptr, kMbOk);
     return kPlainTextOverflow;
 }
 

@@ -6,10 +6,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "platform/file_io.h"
 #include "platform/utf.h"
 
 namespace tav {
+namespace {
+
+// Moves the damaged file at `path` aside to path.bad, or to path.bad.2,
+// .bad.3 ... when those are taken. Returns false (errno set) when it
+// cannot; *aside holds the name it ended with.
+bool MoveAside(const std::string& path, std::string* aside);
+
+}  // namespace
 
 std::string FileRegistry::DefaultPath() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -26,17 +37,44 @@ bool FileRegistry::ReadBytes(const std::string& bytes, std::string* reason) {
     return ParseRegText(bytes, &text_, reason);
 }
 
+namespace {
+
+bool MoveAside(const std::string& path, std::string* aside) {
+    for (int n = 1; n <= FileRegistry::kMaxKeptFiles; ++n) {
+        *aside = path + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
+        // Never over a file kept before: the user may not have seen it yet.
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside->c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST || errno == ENOTEMPTY || errno == EISDIR)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the no-replace rename: look first, then move.
+        struct stat st {};
+        if (lstat(aside->c_str(), &st) == 0)
+            continue;
+        return std::rename(path.c_str(), aside->c_str()) == 0;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+}  // namespace
+
 int FileRegistry::Open(const std::string& path) {
     path_ = path;
     writable_ = !path.empty();
     text_ = RegText{};
     dirty_ = false;
+    openProblem_.clear();
     if (path.empty())
         return kRegistryFailed;
 
     std::string bytes, reason;
     int error = 0;
-    const int read = ReadWholeFile(path, SIZE_MAX, &bytes, &error);
+    // The program's own file is a few hundred bytes; one far larger is not
+    // ours, and is set aside unread rather than held in memory.
+    const int read = ReadWholeFile(path, kMaxSettingsFile, &bytes, &error);
     if (read == kFileNotFound)
         return kRegistryOk;
     if (read != kFileOk)
@@ -44,19 +82,17 @@ int FileRegistry::Open(const std::string& path) {
     else if (ReadBytes(bytes, &reason))
         return kRegistryOk;
 
-    const std::string aside = path + ".bad";
-    if (std::rename(path.c_str(), aside.c_str()) == 0) {
-        std::fprintf(stderr,
-                     "tavrelon: cannot read the settings in %s (%s); moved the file to %s and "
-                     "started from the defaults\n",
-                     path.c_str(), reason.c_str(), aside.c_str());
+    std::string aside;
+    if (MoveAside(path, &aside)) {
+        openProblem_ = "cannot read the settings in " + path + " (" + reason +
+                       "); moved the file to " + aside + " and started from the defaults";
     } else {
-        std::fprintf(stderr,
-                     "tavrelon: cannot read the settings in %s (%s) nor move the file aside (%s); "
-                     "started from the defaults and will not save settings\n",
-                     path.c_str(), reason.c_str(), std::strerror(errno));
+        openProblem_ = "cannot read the settings in " + path + " (" + reason +
+                       ") nor move the file aside (" + std::strerror(errno) +
+                       "); started from the defaults and will not save settings";
         writable_ = false;
     }
+    std::fprintf(stderr, "tavrelon: %s\n", openProblem_.c_str());
     return kRegistryFailed;
 }
 

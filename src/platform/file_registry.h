@@ -21,19 +21,30 @@ namespace tav {
 
 class FileRegistry final : public Registry {
   public:
+    // A settings file larger than this is not the program's (its own holds
+    // a few hundred bytes): it is set aside unread, as a damaged one is.
+    static constexpr size_t kMaxSettingsFile = size_t{1} << 20;
+    // Damaged files kept beside the settings: .bad, .bad.2 ... .bad.99.
+    static constexpr int kMaxKeptFiles = 99;
+
     // $XDG_CONFIG_HOME/tavrelon/registry.reg when XDG_CONFIG_HOME is an
     // absolute path, else $HOME/.config/tavrelon/registry.reg; empty when
     // neither can be had.
     static std::string DefaultPath();
 
     // Reads the file at `path`. No file: an empty registry that Flush will
-    // create (with its folder). A file that cannot be read or parsed is
-    // renamed to `path` + ".bad" with one line on stderr, and the registry
-    // starts empty; if it cannot even be moved aside, the registry starts
-    // empty and never writes, so that the file is not lost. An empty path
-    // gives an empty registry that never writes.
+    // create (with its folder). A file that cannot be read or parsed, or is
+    // larger than kMaxSettingsFile, is renamed to `path` + ".bad" (or
+    // ".bad.2", ".bad.3" ..., never over a file kept before) with one line on
+    // stderr, and the registry starts empty; if it cannot even be moved
+    // aside, the registry starts empty and never writes, so that the file is
+    // not lost. An empty path gives an empty registry that never writes.
     // Returns kRegistryOk when the file was read or did not exist.
     int Open(const std::string& path);
+
+    // After an Open that refused the file: the line it printed (without its
+    // newline), for telling the user where a display exists; empty otherwise.
+    const std::string& OpenProblem() const { return openProblem_; }
 
     int QueryValue(const char16_t* keyPath, const char16_t* name, uint32_t* type, uint8_t* data,
                    uint32_t* size) override;
@@ -62,6 +73,7 @@ class FileRegistry final : public Registry {
     bool writable_ = false;
     bool dirty_ = false;
     bool crashBeforeRename_ = false;
+    std::string openProblem_;
     RegText text_;
 };
 

@@ -25,6 +25,13 @@ struct FontSpec {
     int32_t asciiBase;                     // FontAsciiBase: 97, 224 or 1488
 };
 
+// Logical-font heights the reader accepts (either sign; 0 is the
+// platform's default): beyond them no screen shows a line of text.
+constexpr int32_t kMaxFontHeight = 200;
+constexpr bool IsUsableFontHeight(int32_t height) {
+    return height >= -kMaxFontHeight && height <= kMaxFontHeight;
+}
+
 // Copies `source` (0-terminated, or nullptr for none) into `dest`, keeping at
 // most kFaceNameCapacity - 1 units and always terminating. Returns the
 // number of units kept.

@@ -15,6 +15,9 @@ namespace tav {
 constexpr int32_t kBaseLatin = 97;
 constexpr int32_t kBaseCodePage = 224;
 constexpr int32_t kBaseUnicode = 1488;
+constexpr bool IsLetterBase(int32_t base) {
+    return base == kBaseLatin || base == kBaseCodePage || base == kBaseUnicode;
+}
 
 // How stored bytes become display code points: the letter base of the
 // letters 0x61..0x7B (97 leaves every byte as it is: text outside HebrewRuns

@@ -75,9 +75,13 @@ uint32_t SpacesAt(const uint8_t* at) {
 
 // The label of a hanging HebrewRun line: it follows the slice in storage,
 // after the rest of the word the slice ends in and the spaces after that.
+// An empty slice (nothing after the label fitted, or the paragraph is the
+// label alone) stands right before the spaces or the label itself: there
+// is no word of the slice to pass over.
 const uint8_t* HebrewLabel(const uint8_t* document, const LineEntry& line, uint32_t* length) {
     const uint8_t* at = document + line.start + line.length;
-    at += WordLength(at);
+    if (line.length != 0)
+        at += WordLength(at);
     at += SpacesAt(at);
     uint32_t n = 0;
     while (at[n] != 0)

@@ -168,6 +168,55 @@ TEST_F(MainWindowTest, EveryWayOutSavesTheSettingsAndEndsTheLoop) {
     }
 }
 
+// Values a hand-edited or damaged settings file may hold: the reader opens
+// readable all the same, and what it saves at exit is usable. Valid values
+// come back exactly as stored.
+TEST_F(MainWindowTest, StoredValuesTheReaderCannotUseGiveTheirDefaults) {
+    constexpr uint32_t kManual = kDefaultAppFlags | FlagManualLesson;
+    struct Case {
+        const char* why;
+        uint32_t lesson, flags, base, size, position;  // as stored
+        uint16_t shown;                                // the lesson the reader opens
+        uint32_t savedLesson, savedFlags, savedBase, savedSize;
+    };
+    const Case cases[] = {
+        {"a lesson chosen by hand", 12, kManual, 224, 16, 5, 12, 12, kManual, 224, 16},
+        {"no such lesson, chosen by hand: today's", 999, kManual, 1488, 0, 30, kTodaysLesson,
+         kTodaysLesson, kDefaultAppFlags, 1488, 0},
+        {"lesson 164", 164, kDefaultAppFlags, 1488, 0, 0, kTodaysLesson, kTodaysLesson,
+         kDefaultAppFlags, 1488, 0},
+        {"a letter base no font draws Hebrew at", 12, kManual, 7, 0, 0, 12, 12, kManual, 1488, 0},
+        {"letter base 97", 12, kManual, 97, 0, 0, 12, 12, kManual, 97, 0},
+        {"an absurd font size", 12, kManual, 1488, 100000, 0, 12, 12, kManual, 1488, 0},
+        {"an absurd negative size", 12, kManual, 1488, static_cast<uint32_t>(-5000), 0, 12, 12,
+         kManual, 1488, 0},
+        {"a large but usable size", 12, kManual, 1488, static_cast<uint32_t>(-72), 0, 12, 12,
+         kManual, 1488, static_cast<uint32_t>(-72)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        registry.values.clear();
+        AddLesson(12, 40);
+        AddLesson(kTodaysLesson, 40);
+        PutDword(u"Lesson", c.lesson);
+        PutDword(u"Flags", c.flags);
+        PutDword(u"FontAsciiBase", c.base);
+        PutDword(u"FontSize", c.size);
+        PutDword(u"LastPosition", c.position);
+        Start(u"");
+        ASSERT_NE(gApp.mainView, nullptr);
+        EXPECT_EQ(gApp.lesson, c.shown);
+        EXPECT_NE(gApp.mainView->document, nullptr) << "a lesson is shown";
+        EXPECT_TRUE(shell.boxes.empty()) << "no \"Resource not found\"";
+        MainWindowProc(kMainWindow, kWmQuitReader, 0, 0);
+        EXPECT_EQ(StoredDword(u"Lesson"), c.savedLesson);
+        EXPECT_EQ(StoredDword(u"Flags"), c.savedFlags);
+        EXPECT_EQ(StoredDword(u"FontAsciiBase"), c.savedBase);
+        EXPECT_EQ(StoredDword(u"FontSize"), c.savedSize);
+        shell.boxes.clear();
+    }
+}
+
 TEST_F(MainWindowTest, AfterAllocOrAbortTheWindowsEndSavesNothingAgain) {
     AddLesson(kTodaysLesson, 80);
     Start(u"");

@@ -139,6 +139,7 @@ TEST_F(PlainTextTest, OverflowStopsAtTheBufferAndSaysSo) {
     for (uint32_t bytes : {14u, 15u, 4u, 0u}) {
         SCOPED_TRACE(bytes);
         shell.boxes.clear();
+        gApp.mainWindow = bytes == 4 ? 0 : 0x4321;  // before and after the window exists
         std::vector<char16_t> memory(16, u'#');
         EXPECT_EQ(RenderPlainText(doc.data(), memory.data(), bytes, kUnicode), kPlainTextOverflow);
         for (size_t i = bytes / 2; i < memory.size(); ++i)
@@ -150,6 +151,7 @@ TEST_F(PlainTextTest, OverflowStopsAtTheBufferAndSaysSo) {
         EXPECT_EQ(shell.boxes[0].text, u"(obuf > (start + size))");
         EXPECT_FALSE(shell.boxes[0].hasCaption);
         EXPECT_EQ(shell.boxes[0].flags, kMbOk);
+        EXPECT_EQ(shell.boxes[0].owner, gApp.mainWindow) << "owned by the main window";
     }
     // Exactly enough: 8 units.
     std::vector<char16_t> exact(8, u'#');

@@ -308,10 +308,58 @@ TEST_F(FileRegistryTest, AnUnreadableFileIsMovedAsideAndTheRegistryStartsEmpty) 
     }
 }
 
+// Every damaged file is kept: a second one (a later damage, or the same
+// file copied back) goes beside the first, never over it.
+TEST_F(FileRegistryTest, DamagedFilesInARowAreAllKept) {
+    const std::string damaged[] = {"first damage\n", "second damage\n", "third damage\n"};
+    const std::string kept[] = {path + ".bad", path + ".bad.2", path + ".bad.3"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        WriteFile(damaged[i]);
+        FileRegistry r;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(r.Open(path), kRegistryFailed);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("moved the file to " + kept[i] + " "), std::string::npos) << err;
+        EXPECT_EQ(err, "tavrelon: " + r.OpenProblem() + "\n");
+        for (int j = 0; j <= i; ++j)
+            EXPECT_EQ(ReadWhole(kept[j]), damaged[j]);
+    }
+}
+
+// A file far larger than the program ever writes is not read into memory:
+// it is set aside like a damaged one, even when it starts like a good one.
+TEST_F(FileRegistryTest, AFileTooLargeToBeOursIsSetAsideUnread) {
+    std::string big = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrovan\\Tavrelon]\n";
+    big += "\"Lesson\"=dword:0000000c\n";
+    big.append(FileRegistry::kMaxSettingsFile, ';');
+    WriteFile(big);
+    FileRegistry r;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.Open(path), kRegistryFailed);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("too large"), std::string::npos) << err;
+    EXPECT_EQ(Get(r, kKey, u"Lesson"), "missing");
+    EXPECT_EQ(std::filesystem::file_size(path + ".bad"), big.size());
+
+    // Just within the limit is still read.
+    std::string fits = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrovan\\Tavrelon]\n";
+    fits += "\"Lesson\"=dword:0000000c\n";
+    fits.append(FileRegistry::kMaxSettingsFile - fits.size() - 1, ';');
+    fits += "\n";
+    WriteFile(fits);
+    FileRegistry good;
+    EXPECT_EQ(good.Open(path), kRegistryOk);
+    EXPECT_EQ(Get(good, kKey, u"Lesson"), Dword(12));
+    EXPECT_TRUE(good.OpenProblem().empty());
+}
+
 TEST_F(FileRegistryTest, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
     WriteFile("garbage\n");
-    // A folder in the way of the rename.
+    // Every name a damaged file may be kept under is taken by a folder.
     std::filesystem::create_directories(path + ".bad/in-the-way");
+    for (int n = 2; n <= FileRegistry::kMaxKeptFiles; ++n)
+        std::filesystem::create_directories(path + ".bad." + std::to_string(n) + "/in-the-way");
     FileRegistry r;
     testing::internal::CaptureStderr();
     EXPECT_EQ(r.Open(path), kRegistryFailed);

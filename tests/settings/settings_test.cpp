@@ -115,7 +115,9 @@ TEST_F(SettingsTest, NumbersStoredAsStrings) {
         SCOPED_TRACE(c.stored);
         WriteFile(std::string("\"FontAsciiBase\"=\"") + c.stored + "\"\n");
         Start();
-        EXPECT_EQ(gApp.font.asciiBase, c.read);
+        EXPECT_EQ(ReadSetting(u"FontAsciiBase", 1488), c.read);
+        // Start-up keeps only a base a font draws Hebrew at.
+        EXPECT_EQ(gApp.font.asciiBase, c.read == 224 ? 224 : 1488);
     }
     // The same reading as bytes, stored without a terminator.
     WriteFile("\"FontSize\"=hex:32,00,34,00\n");

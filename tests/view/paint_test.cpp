@@ -154,6 +154,32 @@ TEST_F(PaintTest, HangingLabelsStandInTheirColumn) {
     EXPECT_EQ(drawn[3].rect.left, rtl.x);
 }
 
+// A hanging HebrewRun paragraph of one word is its label alone: the label
+// is drawn in its column, and so is one whose text does not fit beside it.
+TEST_F(PaintTest, AHangingHebrewParagraphOfOneWordShowsItsLabel) {
+    struct {
+        const char* why;
+        std::string stored;
+        std::u16string label;
+    } const cases[] = {
+        {"one word", Stored("xy"), u"\u05E8\u05E7"},
+        {"one word and spaces", Stored("xy  "), u"\u05E8\u05E7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DocBuilder doc;
+        doc.Add(0x11, 0x84, c.stored);
+        ASSERT_EQ(Layout(doc), 0);
+        surface.calls.clear();
+        ASSERT_EQ(PaintView(view, false), 0);
+        const auto drawn = Drawn();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn[0].text, c.label);
+        const LineEntry& line = view->lines[0];
+        EXPECT_EQ(drawn[0].rect.right, line.x + line.width + line.hang);
+    }
+}
+
 TEST_F(PaintTest, HighlightIsDrawnBlueOnYellowWhereItsCharactersStand) {
     struct {
         const char* why;
