@@ -245,6 +245,25 @@ def record(words, text):
     return f"{words} | {text}"
 
 
+def hanging_level(labels):
+    """The HangingLevel of one side of a lesson. The reader hangs each verse's
+    number in a column of tmMaxCharWidth * (level + 1) / 2 pixels; one level
+    for the whole side, set by its longest label, keeps the text column
+    straight.
+
+    Measured in David CLM (the reader's default face) and the other Culmus
+    faces, DejaVu and Nimbus at 8..48 pixels: one letter or digit and a space
+    fit 1.5 widest characters in all of them. Two need the widest column, 2
+    widest characters: Hebrew pairs such as "מא" in David CLM at 12 pixels,
+    digit pairs in Miriam CLM. Three get that widest column too, as the
+    format has none wider: in David CLM it holds Psalm 119's numbers whole at
+    every size, though at 9, 12 and 13 pixels "קמא" leaves a pixel less than
+    a space before the text; narrower faces (Miriam, Simple, Yehuda CLM) can
+    cut them. Monospaced faces, whose every character is the widest, hold no
+    label of two characters and a space at any level."""
+    return 2 if max(len(label) for label in labels) == 1 else 3
+
+
 def lesson_source(lesson, book, chapter, hebrew_name, english_name, hebrew, english):
     lines = [
         f"# Lesson {lesson}: {english_name} {chapter}.",
@@ -257,12 +276,14 @@ def lesson_source(lesson, book, chapter, hebrew_name, english_name, hebrew, engl
     # Psalm 119 is an acrostic: the KJV names each stanza's letter; the Hebrew
     # side shows the letter itself above its stanza.
     stanza_letters = {n: acrostic for n, _, acrostic in english["verses"] if acrostic}
+    hebrew_hang = hanging_level([hebrew_numeral(n) for n, _ in hebrew])
+    english_hang = hanging_level([str(n) for n, _, _ in english["verses"]])
     for i, (n, text) in enumerate(hebrew):
         if n in stanza_letters:
             lines.append(record("text hebrew right bold", stanza_letters[n][0]))
         last = i == len(hebrew) - 1
         ends_stanza = (n + 1) in stanza_letters
-        words = "text hebrew right hang=1" + (" gap" if last or ends_stanza else "")
+        words = f"text hebrew right hang={hebrew_hang}" + (" gap" if last or ends_stanza else "")
         lines.append(record(words, f"{hebrew_numeral(n)} {text}"))
     lines.append("rule centre width=60% gap")
     if english["title"]:
@@ -272,7 +293,7 @@ def lesson_source(lesson, book, chapter, hebrew_name, english_name, hebrew, engl
             lines.append(record("text small bold", acrostic[1]))
         last = i == len(english["verses"]) - 1
         ends_stanza = (n + 1) in stanza_letters
-        words = "text mark hang=1" + (" gap" if ends_stanza and not last else "")
+        words = f"text mark hang={english_hang}" + (" gap" if ends_stanza and not last else "")
         lines.append(record(words, f"{n} {text}"))
     return "\n".join(lines) + "\n"
 
