@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh run
-cmake --preset release >/dev/null
-cmake --build --preset release --target tavrelon
+# Everything but the reader's own output goes to stderr, so that
+# `scripts/run.sh --print > lesson.txt` holds just the lesson.
+bash scripts/deps.sh run >&2
+cmake --preset release >&2
+cmake --build --preset release --target tavrelon >&2
 exec ./build/release/src/qt/tavrelon "$@"

@@ -22,24 +22,28 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-const char kRangeText[] = "tavrelon: --print takes one lesson number from 1 to 163\n";
+}  // namespace
 
-// Reads a lesson number; false for anything but 1..3 digits.
-bool ParseLesson(const char* s, int32_t* lesson) {
-    const size_t length = std::strlen(s);
-    if (length == 0 || length > 3)
+bool ParseLessonArgument(const char* text, int32_t* lesson) {
+    const size_t length = std::strlen(text);
+    if (length == 0 || length > 3 || text[0] == '0')
         return false;
     int32_t n = 0;
     for (size_t i = 0; i < length; ++i) {
-        if (s[i] < '0' || s[i] > '9')
+        if (text[i] < '0' || text[i] > '9')
             return false;
-        n = n * 10 + (s[i] - '0');
+        n = n * 10 + (text[i] - '0');
     }
+    if (!IsLessonNumber(n))
+        return false;
     *lesson = n;
     return true;
 }
 
-}  // namespace
+void PrintLessonRangeError(const char* option) {
+    std::fprintf(stderr, "tavrelon: %s takes one lesson number from %d to %d\n", option,
+                 kFirstLesson, kLastLesson);
+}
 
 int32_t LessonToOpenNow(int32_t force) {
     // The choice the reader would make at start, from the stored settings,
@@ -85,8 +89,8 @@ int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError) 
 
 int PrintLessonCommand(int argc, char** args, bool today) {
     int32_t lesson = 0;
-    if (argc > 1 || (argc == 1 && !ParseLesson(args[0], &lesson))) {
-        std::fputs(kRangeText, stderr);
+    if (argc > 1 || (argc == 1 && !ParseLessonArgument(args[0], &lesson))) {
+        PrintLessonRangeError("--print");
         return kExitUsage;
     }
     // The services of this display-less mode, for its whole run: message
@@ -111,8 +115,8 @@ int PrintLessonCommand(int argc, char** args, bool today) {
     if (gPlatform.registry == &registry)
         gPlatform.registry = nullptr;
     ReleaseConversionBuffer(&gConversion);
-    if (lesson < kFirstLesson || lesson > kLastLesson) {
-        std::fputs(kRangeText, stderr);
+    if (!IsLessonNumber(lesson)) {
+        PrintLessonRangeError("--print");
         return kExitUsage;
     }
     if (result != 0) {

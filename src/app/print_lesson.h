@@ -11,6 +11,13 @@
 
 namespace tav {
 
+// Reads a lesson number as the command-line modes take it: 1 to 3 digits
+// without a leading zero, 1..163. False (leaving *lesson alone) otherwise.
+bool ParseLessonArgument(const char* text, int32_t* lesson);
+
+// The one message, on stderr, for a lesson number `option` cannot take.
+void PrintLessonRangeError(const char* option);
+
 // The lesson the reader would open now, for --print without N: today's, or
 // the one chosen by hand as the stored settings (gPlatform.registry) say.
 // Reads the registry but never writes it.

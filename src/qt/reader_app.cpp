@@ -42,58 +42,6 @@ bool HasDisplay() {
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-enum class Claim { kClaimed, kHandedOver, kNoAnswer };
-
-// Asks the running copy on `socketName` to take over this launch.
-// kAnswered only when it did: a copy that is ending answers "ending" and
-// counts as none.
-ContactResult HandOver(const QString& socketName) {
-    QByteArray answer;
-    const ContactResult result =
-        ContactRunningCopy(socketName, kRequestLaunch, kHandOverTimeoutMs, &answer);
-    if (result == ContactResult::kAnswered && answer == kAnswerEnding)
-        return ContactResult::kNoRunningCopy;
-    return result;
-}
-
-// Makes this process the running copy for the settings folder, or hands
-// over to the one that is. The lock closes the gap between finding nobody
-// and listening, so two launches at the same moment never both run (and
-// both write the settings at exit); it is held for the life of the process,
-// so a copy that is ending keeps it until it is gone, and a launch that
-// meets one waits for it and then runs. A lock that cannot be made at all
-// (no writable runtime folder) does not keep the reader from running.
-Claim BecomeTheRunningCopy(const QString& socketName, QLockFile* lock) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandOverTimeoutMs);
-    while (true) {
-        switch (HandOver(socketName)) {
-            case ContactResult::kAnswered:
-                return Claim::kHandedOver;
-            case ContactResult::kNoAnswer:
-                return Claim::kNoAnswer;
-            case ContactResult::kNoRunningCopy:
-                break;
-        }
-        // Nobody takes over: take the lock, or wait for whoever holds it (a
-        // copy that is starting, or ending) to listen or to go.
-        if (lock->tryLock(100)) {
-            // Someone may have finished starting just before the lock came free.
-            if (HandOver(socketName) == ContactResult::kAnswered) {
-                lock->unlock();
-                return Claim::kHandedOver;
-            }
-            return Claim::kClaimed;
-        }
-        if (lock->error() != QLockFile::LockFailedError) {
-            return Claim::kClaimed;  // no lock can be had here: run without one
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return Claim::kNoAnswer;
-        }
-    }
-}
-
 int PrintInstead(const char* why, bool today) {
     std::fprintf(stderr, "tavrelon: %s; printing %s instead\n", why,
                  today ? "today's lesson" : "the lesson it would open");
@@ -132,7 +80,7 @@ int RunReader(int argc, char** argv, bool today) {
     const QString socketName = InstanceSocketName(SettingsFolder(registryPath));
     QLockFile startLock(InstanceLockPath(SettingsFolder(registryPath)));
     startLock.setStaleLockTime(0);  // held for the life of the process, however long
-    switch (BecomeTheRunningCopy(socketName, &startLock)) {
+    switch (BecomeTheRunningCopy(socketName, &startLock, kHandOverTimeoutMs)) {
         case Claim::kHandedOver:
             return 0;
         case Claim::kNoAnswer:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/print_lesson.h"
 #include "platform/alloc.h"
 #include "platform/console_shell.h"
 #include "platform/platform.h"
@@ -27,6 +28,10 @@ const char kUsage[] =
     "usage: tavrelon --render N -o FILE.png [--size WxH] [--top ROW] [--font FACE]\n"
     "                [--font-size H] [--base 97|224|1488] [--reverse] [--banner]\n"
     "                [--highlight START:END]\n";
+
+// ParseRenderOptions' error for a lesson number it cannot take, which the
+// mode reports in the words every mode uses.
+const char kLessonRangeError[] = "a lesson number from 1 to 163 comes first";
 
 bool ParseInt(const char* text, int32_t low, int32_t high, int32_t* out) {
     char* end = nullptr;
@@ -49,8 +54,8 @@ bool ParsePair(const char* text, char separator, int32_t low, int32_t high, int3
 }  // namespace
 
 bool ParseRenderOptions(int argc, char** argv, RenderOptions* options, std::string* error) {
-    if (argc < 1 || !ParseInt(argv[0], 1, 65535, &options->lesson)) {
-        *error = "a lesson number comes first";
+    if (argc < 1 || !ParseLessonArgument(argv[0], &options->lesson)) {
+        *error = kLessonRangeError;
         return false;
     }
     for (int i = 1; i < argc; ++i) {
@@ -159,7 +164,10 @@ int RunRenderMode(int argc, char** argv) {
     RenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc - 2, argv + 2, &options, &error)) {
-        std::fprintf(stderr, "tavrelon: %s\n%s", error.c_str(), kUsage);
+        if (error == kLessonRangeError)
+            PrintLessonRangeError("--render");
+        else
+            std::fprintf(stderr, "tavrelon: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
     // Rendering never needs a display.

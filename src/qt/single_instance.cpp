@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QPointer>
 #include <QTimer>
 
@@ -67,6 +70,51 @@ ContactResult ContactRunningCopy(const QString& name, const char* request, int t
         *answer = line.left(line.indexOf('\n'));
     }
     return ContactResult::kAnswered;
+}
+
+namespace {
+
+// Asks the running copy on `socketName` to take over this launch.
+// kAnswered only when it did: a copy that is ending answers "ending" and
+// counts as none.
+ContactResult HandOver(const QString& socketName, int timeoutMs) {
+    QByteArray answer;
+    const ContactResult result = ContactRunningCopy(socketName, kRequestLaunch, timeoutMs, &answer);
+    if (result == ContactResult::kAnswered && answer == kAnswerEnding)
+        return ContactResult::kNoRunningCopy;
+    return result;
+}
+
+}  // namespace
+
+Claim BecomeTheRunningCopy(const QString& socketName, QLockFile* lock, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        switch (HandOver(socketName, timeoutMs)) {
+            case ContactResult::kAnswered:
+                return Claim::kHandedOver;
+            case ContactResult::kNoAnswer:
+                return Claim::kNoAnswer;
+            case ContactResult::kNoRunningCopy:
+                break;
+        }
+        // Nobody takes over: take the lock, or wait for whoever holds it (a
+        // copy that is starting, or ending) to listen or to go.
+        if (lock->tryLock(100)) {
+            // Someone may have finished starting just before the lock came free.
+            if (HandOver(socketName, timeoutMs) == ContactResult::kAnswered) {
+                lock->unlock();
+                return Claim::kHandedOver;
+            }
+            return Claim::kClaimed;
+        }
+        if (lock->error() != QLockFile::LockFailedError) {
+            return Claim::kClaimed;  // no lock can be had here: run without one
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return Claim::kNoAnswer;
+        }
+    }
 }
 
 InstanceServer::InstanceServer(Handler handler, QObject* parent)

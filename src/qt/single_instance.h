@@ -13,6 +13,8 @@
 #include <QString>
 #include <functional>
 
+class QLockFile;
+
 namespace tav::qt {
 
 // Requests a second process can make of the running copy.
@@ -39,6 +41,22 @@ enum class ContactResult {
 // `timeoutMs` for its answer line, stored in `*answer` (out, may be null).
 ContactResult ContactRunningCopy(const QString& name, const char* request, int timeoutMs,
                                  QByteArray* answer);
+
+enum class Claim {
+    kClaimed,     // this process is the running copy (holding `lock` when it could be had)
+    kHandedOver,  // the running copy took the launch over; this process ends
+    kNoAnswer,    // a copy runs but did not answer in time
+};
+
+// Makes this process the running copy for the socket `socketName`, or hands
+// the launch over to the one that is. The lock closes the gap between
+// finding nobody and listening, so two launches at the same moment never
+// both run (and both write the settings at exit); the caller holds it for
+// the life of the process, so a copy that is ending keeps it until it is
+// gone, and a launch that meets one ("ending") waits for it and then runs.
+// A lock that cannot be made at all (no writable folder for it) does not
+// keep the reader from running. Waits at most about `timeoutMs`.
+Claim BecomeTheRunningCopy(const QString& socketName, QLockFile* lock, int timeoutMs);
 
 // The running copy's side: listens on the socket and hands each request line
 // to the handler, whose result is sent back as the answer. Requests are

@@ -5,7 +5,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -32,11 +34,13 @@ class ReaderEndToEnd : public ::testing::Test {
 
     // Starts a reader in the background; its exit status lands in the file
     // `name`.status, its output in `name`.out and `name`.err.
-    void Launch(const std::string& name) {
+    // `env` is the environment (Env() by default), and may start with a cd.
+    void Launch(const std::string& name, const std::string& args = "",
+                const std::string& env = "") {
         std::filesystem::create_directories(dir / "run");
         std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
-        const std::string line = "(" + Env() + Quote(kTavrelon) + " >" +
-                                 Quote((dir / (name + ".out")).string()) + " 2>" +
+        const std::string line = "(" + (env.empty() ? Env() : env) + Quote(kTavrelon) + " " + args +
+                                 " >" + Quote((dir / (name + ".out")).string()) + " 2>" +
                                  Quote((dir / (name + ".err")).string()) + "; echo $? >" +
                                  Quote((dir / (name + ".status")).string()) + ") &";
         ASSERT_EQ(std::system(line.c_str()), 0);
@@ -61,12 +65,25 @@ class ReaderEndToEnd : public ::testing::Test {
 
     // Listening, and done reading its settings (which leaves its path there).
     bool ReaderListens() const {
-        if (ReadWhole(Registry()).find("\"Program Path\"") == std::string::npos)
-            return false;
-        for (const auto& entry : std::filesystem::directory_iterator(dir / "run"))
-            if (entry.path().filename().string().rfind("tavrelon-", 0) == 0)
+        return ReadWhole(Registry()).find("\"Program Path\"") != std::string::npos &&
+               SocketExists();
+    }
+
+    // Some reader listens in the runtime folder.
+    bool SocketExists() const {
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "run")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("tavrelon-", 0) == 0 && !name.ends_with(".lock"))
                 return true;
+        }
         return false;
+    }
+
+    // Waits up to 10 s for `ready`.
+    static bool WaitFor(const std::function<bool()>& ready) {
+        for (int i = 0; i < 200 && !ready(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return ready();
     }
 
     // Waits for the background reader `name` to end and returns its exit
@@ -124,10 +141,12 @@ TEST_F(ReaderEndToEnd, ASecondLaunchBringsTheRunningCopyToToday) {
 }
 
 TEST_F(ReaderEndToEnd, QuitWhileTheFirstMessageIsShownEndsTheReader) {
-    // Lesson 200 does not exist: "Resource not found" is shown while the
-    // window is being created, before the reader's own loop runs.
-    StoreSettings("\"Lesson\"=dword:000000c8\r\n\"Flags\"=dword:d1140044\r\n");
-    StartReader();
+    // An almanac without today's lesson: "Resource not found" is shown while
+    // the window is being created, before the reader's own loop runs.
+    const std::string pack = (dir / "samples.pack").string();
+    ASSERT_EQ(RunCommand(Quote(ALMANAC_EXE) + " samples -o " + Quote(pack), dir.path()).status, 0);
+    Launch("reader", "--almanac " + Quote(pack));
+    ASSERT_TRUE(WaitFor([this] { return ReaderListens(); })) << ReadWhole(dir / "reader.err");
     EXPECT_EQ(Run("--quit").status, 0);
     EXPECT_EQ(ReaderStatus("reader", 5), 0) << "the reader ended";
     EXPECT_EQ(Run("--quit").status, 1) << "and nothing is left running";
@@ -153,6 +172,100 @@ TEST_F(ReaderEndToEnd, TwoLaunchesAtOnceLeaveOneRunningCopy) {
     EXPECT_EQ(Run("--quit").status, 0);
     EXPECT_EQ(ReaderStatus(survivor), 0);
     EXPECT_EQ(Run("--quit").status, 1) << "there was only one";
+}
+
+// What is not the reader's is refused in one line, and nothing starts.
+TEST_F(ReaderEndToEnd, UnknownArgumentsAreRefused) {
+    for (const char* args : {"foo", "23", "--bogus", "/today extra", "--quit now"}) {
+        SCOPED_TRACE(args);
+        const CommandResult r = Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Registry())) << "no reader started";
+}
+
+// "/today" (any case) and "--today" ask for today's lesson over one chosen
+// by hand, in the window and in the modes that print it.
+TEST_F(ReaderEndToEnd, TodayStandsOverAChoiceMadeByHand) {
+    StoreSettings("\"Lesson\"=dword:00000005\r\n\"Flags\"=dword:d1140044\r\n");
+    const std::string psalm5 = Run("--print 5").out;
+    const std::string psalm66 = Run("--print 66").out;
+    ASSERT_NE(psalm5, psalm66);
+    const std::string noDisplay = Env("") + Quote(kTavrelon) + " ";
+    struct Case {
+        std::string command;
+        const std::string& printed;
+    };
+    const Case cases[] = {
+        {noDisplay, psalm5},
+        {noDisplay + "/today", psalm66},
+        {noDisplay + "/TODAY", psalm66},
+        {noDisplay + "--today", psalm66},
+        {Env() + Quote(kTavrelon) + " --print", psalm5},
+        {Env() + Quote(kTavrelon) + " /today --print", psalm66},
+        {Env() + Quote(kTavrelon) + " --today --print", psalm66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const CommandResult r = RunCommand(c.command, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.printed);
+    }
+}
+
+// A settings folder that cannot be written (here a file stands where it
+// should be) leaves the reader on its defaults; it runs all the same.
+TEST_F(ReaderEndToEnd, RunsWhereItsSettingsCannotBeWritten) {
+    WriteWhole(dir / "config", "not a folder");
+    const auto before = std::chrono::steady_clock::now();
+    Launch("reader");
+    ASSERT_TRUE(WaitFor([this] { return SocketExists(); })) << ReadWhole(dir / "reader.err");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_EQ(Run("--quit").status, 0);
+    EXPECT_EQ(ReaderStatus(), 0) << ReadWhole(dir / "reader.err");
+    EXPECT_EQ(ReadWhole(dir / "config"), "not a folder");
+}
+
+// Without HOME or XDG_CONFIG_HOME there is no settings folder: nothing of
+// the reader's lands in the folder it was started from.
+TEST_F(ReaderEndToEnd, NoHomeLeavesTheCurrentFolderAlone) {
+    const std::filesystem::path cwd = dir / "cwd";
+    std::filesystem::create_directories(cwd);
+    const std::string homeless =
+        "cd " + Quote(cwd.string()) + " && " + Env() + "env -u HOME -u XDG_CONFIG_HOME ";
+    Launch("reader", "", homeless);
+    ASSERT_TRUE(WaitFor([this] { return SocketExists(); })) << ReadWhole(dir / "reader.err");
+    EXPECT_EQ(RunCommand(homeless + Quote(kTavrelon) + " --quit", dir.path()).status, 0);
+    EXPECT_EQ(ReaderStatus(), 0) << ReadWhole(dir / "reader.err");
+    EXPECT_TRUE(std::filesystem::is_empty(cwd));
+}
+
+// A launch that hands over reads no settings: a settings file damaged
+// meanwhile stays where it is, for the running copy to replace at exit.
+TEST_F(ReaderEndToEnd, AHandOverLeavesTheSettingsFileAlone) {
+    StartReader();
+    WriteWhole(Registry(), "damaged meanwhile");
+    EXPECT_EQ(Run("").status, 0);
+    EXPECT_EQ(ReadWhole(Registry()), "damaged meanwhile");
+    EXPECT_FALSE(std::filesystem::exists(Registry().string() + ".bad"));
+    EXPECT_EQ(Run("--quit").status, 0);
+    EXPECT_EQ(ReaderStatus(), 0);
+}
+
+// A launch that meets a copy on its way out waits for it to go and then
+// runs: the user gets a reader, not nothing.
+TEST_F(ReaderEndToEnd, ALaunchDuringTheEndOfTheRunningCopyRuns) {
+    StartReader();
+    EXPECT_EQ(Run("--quit").status, 0);  // the old copy has saved and is ending
+    Launch("next");
+    EXPECT_EQ(ReaderStatus("reader"), 0);
+    ASSERT_TRUE(WaitFor([this] { return SocketExists(); })) << ReadWhole(dir / "next.err");
+    EXPECT_TRUE(ReadWhole(dir / "next.status").empty()) << "the new launch runs";
+    EXPECT_EQ(Run("--quit").status, 0);
+    EXPECT_EQ(ReaderStatus("next"), 0);
 }
 
 TEST_F(ReaderEndToEnd, QuitWithoutARunningCopySaysSo) {
