@@ -37,17 +37,17 @@ void KeepUsableValues() {
     }
 }
 
-void GiveUpForMemory() {
+}  // namespace
+
+void AbortForLackOfMemory() {
     ShowMessageBox(0, kOutOfMemoryText, u"Error", kMbOk | kMbIconHand);
     SaveSettings();
 }
 
-}  // namespace
-
 void* AllocOrAbort(size_t size) {
     void* block = Alloc(size);
     if (block == nullptr)
-        GiveUpForMemory();
+        AbortForLackOfMemory();
     return block;
 }
 
@@ -58,7 +58,7 @@ void LoadSettings() {
     Owned<char16_t> faceName(ReadSettingString(u"FontName", &status));
     if (status == kSettingNoMemory) {
         // Nothing half-read is ever saved: the settings stay "not loaded".
-        GiveUpForMemory();
+        AbortForLackOfMemory();
         return;
     }
     if (faceName != nullptr && faceName.get()[0] != 0)
@@ -66,7 +66,7 @@ void LoadSettings() {
 
     ReadSettingByteString(u"SearchString", gApp.searchPattern, kSearchPatternSize, &status);
     if (status == kSettingNoMemory) {
-        GiveUpForMemory();
+        AbortForLackOfMemory();
         return;
     }
     // Numbers stored as strings need a buffer too.
@@ -83,7 +83,7 @@ void LoadSettings() {
     gApp.appFlags = static_cast<uint32_t>(number(u"Flags", static_cast<int32_t>(kDefaultAppFlags)));
     gApp.lesson = static_cast<uint16_t>(number(u"Lesson", 0));
     if (status == kSettingNoMemory) {
-        GiveUpForMemory();
+        AbortForLackOfMemory();
         return;
     }
     KeepUsableValues();

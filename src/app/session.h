@@ -27,6 +27,13 @@ void LoadSettings();
 // and defaults over what the user had), and only once per process.
 void SaveSettings();
 
+// What the program does when memory it cannot do without runs out: shows
+// "There is not enough memory, aborting" (caption "Error"), saves the
+// settings and asks the loop to end (SaveSettings). Subsystems below the
+// application report running out of memory with a result code (-2), and
+// the application calls this.
+void AbortForLackOfMemory();
+
 // A block of `size` bytes from Alloc that the caller releases with Free; or,
 // when memory runs out, nullptr after the message "There is not enough
 // memory, aborting" and SaveSettings: the caller abandons its operation and
