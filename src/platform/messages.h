@@ -14,10 +14,14 @@ constexpr uint32_t kWmDestroy = 0x0002;
 constexpr uint32_t kWmSize = 0x0005;
 constexpr uint32_t kWmActivate = 0x0006;
 constexpr uint32_t kWmPaint = 0x000F;
+constexpr uint32_t kWmEraseBkgnd = 0x0014;
 constexpr uint32_t kWmSettingChange = 0x001A;
+constexpr uint32_t kWmDrawItem = 0x002B;  // lParam: the DrawItem record
 constexpr uint32_t kWmWindowPosChanged = 0x0047;
 constexpr uint32_t kWmHelp = 0x0053;
 constexpr uint32_t kWmKeyDown = 0x0100;
+// The first message of a dialog procedure; lParam: RunModal's parameter.
+constexpr uint32_t kWmInitDialog = 0x0110;
 constexpr uint32_t kWmCommand = 0x0111;
 constexpr uint32_t kWmVScroll = 0x0115;
 constexpr uint32_t kWmLButtonDown = 0x0201;
