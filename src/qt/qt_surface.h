@@ -75,6 +75,12 @@ class QtSurface final : public Surface {
     static void UseReadingFaceAsDefault();
     // COLORREF 0x00BBGGRR as a QColor.
     static QColor ToQColor(Colour colour);
+    // The colour that stands for `colour` in night reading.
+    static QColor NightColour(Colour colour);
+    // Night reading: every colour drawn from now on is its night colour,
+    // and pictures are drawn inverted. The program repaints after a change.
+    void SetNight(bool on);
+    bool night() const { return night_; }
 
   private:
     enum class Kind { Font, Pen, Brush, Bitmap };
@@ -104,6 +110,9 @@ class QtSurface final : public Surface {
     SurfaceObject brush_ = 0;
     SurfaceObject whiteBrush_ = 0;
     SurfaceObject blackBrush_ = 0;
+    QColor Shown(Colour colour) const;
+
+    bool night_ = false;
     Colour textColour_ = kBlack;
     Colour bkColour_ = kWhite;
 };

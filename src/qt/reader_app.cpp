@@ -51,7 +51,7 @@ int PrintInstead(const char* why, bool today) {
 
 }  // namespace
 
-int RunReader(int argc, char** argv, bool today) {
+int RunReader(int argc, char** argv, bool today, const std::string& refusedAlmanac) {
     if (!HasDisplay()) {
         return PrintInstead("no display is available (DISPLAY and WAYLAND_DISPLAY are unset)",
                             today);
@@ -94,6 +94,8 @@ int RunReader(int argc, char** argv, bool today) {
     gPlatform.registry = &registry;
     registry.Open(registryPath);
     BeginStartup(today ? u"/today" : u"");
+    // A desktop window keeps its text off the window's edges.
+    gApp.pageMargins = true;
 
     ReaderWindow* windowPointer = nullptr;
     bool quitOnceShown = false;  // a --quit that came while the reader was starting
@@ -151,11 +153,22 @@ int RunReader(int argc, char** argv, bool today) {
     if (gSwitches.fullScreen != 0) {
         window.showFullScreen();
     } else {
-        window.show();
+        window.ShowAtStoredPlace();
     }
     window.Create();
     if (quitOnceShown) {
         window.RequestQuit();
+    }
+    // What went wrong before the window could say so: told once, here too.
+    if (!registry.OpenProblem().empty() && !window.quitRequested()) {
+        shell.MessageBox(window.handle(), Utf8ToUtf16(registry.OpenProblem() + ".").c_str(),
+                         u"Tavrelon", kMbOk | kMbIconExclamation);
+    }
+    if (!refusedAlmanac.empty() && !window.quitRequested()) {
+        const std::string text =
+            "The almanac " + refusedAlmanac + ". The built-in almanac is shown instead.";
+        shell.MessageBox(window.handle(), Utf8ToUtf16(text).c_str(), u"Tavrelon",
+                         kMbOk | kMbIconExclamation);
     }
 
     // A quit asked for before the loop runs (during the "Resource not

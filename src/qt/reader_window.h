@@ -9,8 +9,10 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <map>
 #include <memory>
 
@@ -41,12 +43,14 @@ class ViewWidget : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }  // Tab stays a key
 
   private:
     ReaderWindow* owner_;
     std::unique_ptr<QtSurface> surface_;
     int wheelRemainder_ = 0;
+    int zoomRemainder_ = 0;
     bool programPaint_ = true;
 };
 
@@ -62,6 +66,14 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     ViewWidget* view() { return view_; }
     QScrollBar* scrollBar() { return scrollBar_; }
     QAction* action(uint16_t command) const;
+    // The "Go" menu, which F10, Alt+G, the menu key and a right click open.
+    QMenu* goMenu() { return goMenu_; }
+    void OpenGoMenu(const QPoint& globalPos);
+    void ToggleFullScreen();
+    // Shows the window where it was at the end of the last run (size,
+    // place, maximised or full screen), kept within the screens there are
+    // now; where nothing is stored, as it is.
+    void ShowAtStoredPlace();
 
     // Sends the creation message and the first size once the window is
     // laid out; the core then creates the MainView in the client area.
@@ -96,6 +108,8 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     bool GetMenuCheck(WindowHandle window, uint16_t id) override;
     void SetScrollInfo(WindowHandle window, int32_t minimum, int32_t maximum, int32_t position,
                        int32_t page, bool redraw) override;
+    void SetNight(WindowHandle window, bool on) override;
+    bool DesktopPrefersDark() override;
     void DestroyWindow(WindowHandle window) override;
     void PostQuitMessage(int32_t exitCode) override;
     intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
@@ -109,10 +123,15 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     void BuildBar();
     void OnScrollAction(int action);
     void OnCommand(uint16_t id);
+    // Shows in the frame and the Today button what the program now shows.
+    void ShowWhereTheReaderIs();
 
     ViewWidget* view_;
     QScrollBar* scrollBar_;
     QToolBar* bar_;
+    QMenu* goMenu_ = nullptr;
+    QToolButton* goButton_ = nullptr;
+    QAction* todayButton_ = nullptr;
     std::map<uint16_t, QAction*> actions_;  // menu items and tool buttons by command
     std::map<uint16_t, bool> checks_;       // the check marks as the program set them
     int32_t scrollPosition_ = 0;

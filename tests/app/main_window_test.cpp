@@ -133,7 +133,8 @@ TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
     int available = 0;
     for (int i = 0; i < kGoMenuCount; ++i)
         available += kGoMenu[i].id != 0 && IsCommandAvailable(kGoMenu[i].id);
-    EXPECT_EQ(available, 5) << "Reverse, Today, Previous, Next and Exit";
+    EXPECT_EQ(available, 9)
+        << "Reverse, Today, Previous, Next, Exit, the three sizes and night reading";
 }
 
 TEST_F(MainWindowTest, EveryWayOutSavesTheSettingsAndEndsTheLoop) {

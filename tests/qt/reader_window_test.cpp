@@ -88,7 +88,7 @@ TEST_F(ReaderWindowTest, ShowsTodaysLessonAndPagesWithKeys) {
     Start();
     ASSERT_NE(gApp.mainView, nullptr);
     EXPECT_EQ(gApp.lesson, kTodaysLesson);
-    EXPECT_EQ(window->windowTitle(), "Tavrelon");
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Psalm 66 \u2013 Tavrelon"));
     const QImage first = Shown();
 
     QTest::keyClick(window->view(), Qt::Key_PageDown);
@@ -224,7 +224,7 @@ TEST_F(ReaderWindowTest, TheBarCarriesTheGoMenuAndTheSevenButtons) {
     QStringList tooltips;
     for (QAction* a : bar->actions())
         if (!a->icon().isNull())
-            tooltips << a->toolTip();
+            tooltips << a->toolTip().section('\n', 0, 0);  // Today says more below
     EXPECT_EQ(tooltips, QStringList({"Previous Day", "Today", "Next Day", "Choose Font", "Search",
                                      "Search Again", "Choose Article"}));
 }
