@@ -159,17 +159,7 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
     if (quitOnceShown) {
         window.RequestQuit();
     }
-    // What went wrong before the window could say so: told once, here too.
-    if (!registry.OpenProblem().empty() && !window.quitRequested()) {
-        shell.MessageBox(window.handle(), Utf8ToUtf16(registry.OpenProblem() + ".").c_str(),
-                         u"Tavrelon", kMbOk | kMbIconExclamation);
-    }
-    if (!refusedAlmanac.empty() && !window.quitRequested()) {
-        const std::string text =
-            "The almanac " + refusedAlmanac + ". The built-in almanac is shown instead.";
-        shell.MessageBox(window.handle(), Utf8ToUtf16(text).c_str(), u"Tavrelon",
-                         kMbOk | kMbIconExclamation);
-    }
+    window.TellStartupProblems(registry.OpenProblem(), refusedAlmanac);
 
     // A quit asked for before the loop runs (during the "Resource not
     // found" message, say, whose own loop took the request) ends the reader

@@ -14,12 +14,15 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cctype>
 #include <iterator>
 
 #include "app/desktop.h"
 #include "app/main_window.h"
 #include "app/menu.h"
 #include "platform/messages.h"
+#include "platform/platform.h"
+#include "platform/utf.h"
 #include "qt/single_instance.h"
 #include "state/app_state.h"
 
@@ -259,6 +262,25 @@ void ReaderWindow::BuildBar() {
     connect(openMenu, &QAction::triggered, this,
             [this] { OpenGoMenu(goButton_->mapToGlobal(QPoint(0, goButton_->height()))); });
     addAction(openMenu);
+}
+
+void ReaderWindow::TellStartupProblems(const std::string& settingsProblem,
+                                       const std::string& refusedAlmanac) {
+    if (quitRequested_)
+        return;
+    // A reader started from the desktop's menu has no terminal to read.
+    if (!settingsProblem.empty()) {
+        std::string text = settingsProblem + ".";
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        ShowMessageBox(handle(), Utf8ToUtf16(text).c_str(), u"Tavrelon",
+                       kMbOk | kMbIconExclamation);
+    }
+    if (!refusedAlmanac.empty()) {
+        const std::string text =
+            "The almanac " + refusedAlmanac + ". The built-in almanac is shown instead.";
+        ShowMessageBox(handle(), Utf8ToUtf16(text).c_str(), u"Tavrelon",
+                       kMbOk | kMbIconExclamation);
+    }
 }
 
 void ReaderWindow::ShowAtStoredPlace() {

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/window_host.h"
 #include "qt/qt_surface.h"
@@ -70,6 +71,13 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     QMenu* goMenu() { return goMenu_; }
     void OpenGoMenu(const QPoint& globalPos);
     void ToggleFullScreen();
+    // Shows in the frame and the Today button what the program now shows
+    // (after every message; tests call it after changing the lesson directly).
+    void ShowWhereTheReaderIs();
+    // Tells, in a message box each, what went wrong before the window could
+    // say so (it went to stderr already): a settings file moved aside, an
+    // almanac file refused. Empty texts are nothing to tell.
+    void TellStartupProblems(const std::string& settingsProblem, const std::string& refusedAlmanac);
     // Shows the window where it was at the end of the last run (size,
     // place, maximised or full screen), kept within the screens there are
     // now; where nothing is stored, as it is.
@@ -123,8 +131,6 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     void BuildBar();
     void OnScrollAction(int action);
     void OnCommand(uint16_t id);
-    // Shows in the frame and the Today button what the program now shows.
-    void ShowWhereTheReaderIs();
 
     ViewWidget* view_;
     QScrollBar* scrollBar_;
