@@ -6,6 +6,7 @@
 // message boxes that are not shown (as if answered with OK).
 #pragma once
 
+#include "platform/clipboard.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
@@ -18,6 +19,7 @@ struct Platform {
     Shell* shell;          // not owned
     Registry* registry;    // not owned; nullptr: nothing stored, every read missing
     WindowHost* window;    // not owned
+    Clipboard* clipboard;  // not owned; nullptr: a clipboard that cannot be opened
 };
 
 extern Platform gPlatform;

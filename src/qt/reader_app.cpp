@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
+#include "qt/qt_clipboard.h"
 #include "qt/qt_shell.h"
 #include "qt/reader_window.h"
 #include "qt/single_instance.h"
@@ -123,6 +124,8 @@ int RunReader(int argc, char** argv, bool today) {
 
     QtShell shell;
     gPlatform.shell = &shell;
+    QtClipboard clipboard;
+    gPlatform.clipboard = &clipboard;
     LoadSession();
     if (gApp.quitRequested) {
         // Memory ran out while the settings were read: the message has been
@@ -164,7 +167,11 @@ int RunReader(int argc, char** argv, bool today) {
     window.DestroyWindow(window.handle());
     gPlatform.window = nullptr;
     gPlatform.shell = nullptr;
+    gPlatform.clipboard = nullptr;
     gPlatform.registry = nullptr;
+    // Returning destroys the application, whose X11 clipboard then hands
+    // what the reader copied to a clipboard manager, where one runs, so
+    // that it can still be pasted after the reader has ended.
     return status;
 }
 
