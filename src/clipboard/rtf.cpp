@@ -41,6 +41,19 @@ bool IsLineEnd(char16_t c) {
     return c == u'\r' || c == u'\n';
 }
 
+bool IsSpace(char16_t c) {
+    return c == u' ';
+}
+
+// The length of the run of units from text[*i] on that `belongs` accepts;
+// *i (in/out) moves past it.
+size_t TakeRun(const char16_t* text, size_t* i, bool (*belongs)(char16_t)) {
+    const size_t start = *i;
+    while (belongs(text[*i]))
+        ++*i;
+    return *i - start;
+}
+
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
@@ -81,10 +94,8 @@ char* WriteBody(const char16_t* text, char* out) {
     size_t i = 0;
     while (text[i] != 0) {
         const char16_t c = text[i];
-        if (c == u' ') {
-            size_t k = 0;
-            for (; text[i] == u' '; ++i)
-                ++k;
+        if (IsSpace(c)) {
+            const size_t k = TakeRun(text, &i, IsSpace);
             if (afterEscape)
                 *out++ = ' ';
             std::memset(out, ' ', k);
@@ -93,8 +104,7 @@ char* WriteBody(const char16_t* text, char* out) {
         } else if (IsLineEnd(c)) {
             // A run of line ends in any mix (a paragraph gap among them) is
             // one paragraph break.
-            while (IsLineEnd(text[i]))
-                ++i;
+            TakeRun(text, &i, IsLineEnd);
             out = Put(out, kRtfLineBreak, kRtfLineBreakSize);
             afterEscape = false;
         } else if (c >= 0x21 && c <= 0x7E) {
@@ -134,16 +144,13 @@ size_t CountRtfBody(const char16_t* text) {
     size_t i = 0;
     while (text[i] != 0) {
         const char16_t c = text[i];
-        if (c == u' ') {
-            size_t k = 0;
-            for (; text[i] == u' '; ++i)
-                ++k;
-            count += k + 1;  // the run and the space an escape before it takes
+        if (IsSpace(c)) {
+            // The run and the space an escape before it takes.
+            count += TakeRun(text, &i, IsSpace) + 1;
             continue;
         }
         if (IsLineEnd(c)) {
-            while (IsLineEnd(text[i]))
-                ++i;
+            TakeRun(text, &i, IsLineEnd);
             count += 12;  // a 10-byte paragraph break
             continue;
         }
