@@ -6,6 +6,7 @@
 #include "app/open_lesson.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "clipboard/copy_lesson.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
@@ -37,10 +38,12 @@ bool IsCommandAvailable(uint16_t id) {
         case kCmdZoomOut:
         case kCmdZoomReset:
         case kCmdNight:
+        case kCmdCopy:
+        case kCmdAppend:
             return true;
         default:
-            // About, the update check, the font dialog, the index, bookmarks,
-            // search and the clipboard arrive with their own subsystems.
+            // About, the update check, the font dialog, the index, bookmarks
+            // and search arrive with their own subsystems.
             return false;
     }
 }
@@ -64,6 +67,14 @@ bool HandleCommand(WindowHandle window, uint16_t id) {
         case kCmdExit:
             if (gPlatform.window != nullptr) {
                 gPlatform.window->DestroyWindow(window);
+            }
+            return true;
+        case kCmdCopy:
+        case kCmdAppend:
+            // A copy without memory for its text would be a copy with a
+            // lesson missing: the program gives up in order instead.
+            if (CopyLesson(gApp.mainView, id == kCmdAppend) == kCopyNoMemory) {
+                AbortForLackOfMemory();
             }
             return true;
         default:
