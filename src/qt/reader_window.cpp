@@ -158,7 +158,7 @@ void ViewWidget::contextMenuEvent(QContextMenuEvent* event) {
 ReaderWindow::ReaderWindow() {
     setWindowTitle(QStringLiteral("Tavrelon"));
     QIcon icon;
-    for (int size : {16, 32, 64, 128}) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         icon.addFile(QStringLiteral(":/art/icon-%1.png").arg(size), QSize(size, size));
     }
     setWindowIcon(icon);
@@ -232,11 +232,18 @@ void ReaderWindow::BuildBar() {
     go->setFocusPolicy(Qt::NoFocus);
     bar_->addWidget(go);
 
+    // The strip as the handheld drew it, and pixel for pixel twice as large
+    // for screens of twice the density, where Qt takes the sharper one.
     const QPixmap strip(QStringLiteral(":/art/toolbar.png"));
+    const QPixmap strip2x(QStringLiteral(":/art/toolbar@2x.png"));
     bar_->setIconSize(QSize(kToolImageSize, kToolImageSize));
     for (int i = 0; i < kToolButtonCount; ++i) {
         const ToolButton& button = kToolButtons[i];
         QIcon icon(strip.copy(button.image * kToolImageSize, 0, kToolImageSize, kToolImageSize));
+        QPixmap sharp = strip2x.copy(button.image * kToolImageSize * 2, 0, kToolImageSize * 2,
+                                     kToolImageSize * 2);
+        sharp.setDevicePixelRatio(2.0);
+        icon.addPixmap(sharp);
         QAction* action = bar_->addAction(icon, QString::fromUtf16(button.tooltip));
         action->setToolTip(QString::fromUtf16(button.tooltip));
         action->setEnabled(IsCommandAvailable(button.command));
