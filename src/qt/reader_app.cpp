@@ -118,9 +118,6 @@ int RunReader(int argc, char** argv, bool today) {
                      qPrintable(listenError));
     }
 
-    // Until the reader picks a font, lessons are set in the reading face.
-    QtSurface::UseReadingFaceAsDefault();
-
     QtShell shell;
     gPlatform.shell = &shell;
     LoadSession();
@@ -153,6 +150,10 @@ int RunReader(int argc, char** argv, bool today) {
     window.Create();
     if (quitOnceShown) {
         window.RequestQuit();
+    }
+    // The first start asks for a font, over the window it will apply to.
+    if (!window.quitRequested()) {
+        AskForFontAtFirstStart(window.handle());
     }
 
     // A quit asked for before the loop runs (during the "Resource not
