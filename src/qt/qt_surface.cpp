@@ -200,6 +200,10 @@ QFont QtSurface::FontOf(SurfaceObject font) const {
     return o->font->font;
 }
 
+SurfaceObject QtSurface::AddFont(const QFont& font) {
+    return Add(Object{Kind::Font, false, 0, std::make_unique<FontData>(font), {}});
+}
+
 SurfaceObject QtSurface::AddBitmap(const QImage& image) {
     return Add(Object{Kind::Bitmap, false, 0, nullptr, image});
 }

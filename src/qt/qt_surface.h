@@ -38,6 +38,9 @@ class QtSurface final : public Surface {
     SurfaceObject AddBitmap(const QImage& image);
     // The QFont a font handle stands for (the default font for others).
     QFont FontOf(SurfaceObject font) const;
+    // A font handle for `font` as it is (for drawing in a widget's own
+    // font); deleted like any other.
+    SurfaceObject AddFont(const QFont& font);
 
     SurfaceObject CreateFontIndirect(const LogicalFont& font) override;
     SurfaceObject CreateSolidBrush(Colour colour) override;

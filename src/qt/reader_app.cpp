@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
+#include "qt/qt_dialog_host.h"
 #include "qt/qt_shell.h"
 #include "qt/reader_window.h"
 #include "qt/single_instance.h"
@@ -120,6 +121,8 @@ int RunReader(int argc, char** argv, bool today) {
 
     QtShell shell;
     gPlatform.shell = &shell;
+    QtDialogHost dialogs;
+    gPlatform.dialogs = &dialogs;
     LoadSession();
     if (gApp.quitRequested) {
         // Memory ran out while the settings were read: the message has been
@@ -164,6 +167,7 @@ int RunReader(int argc, char** argv, bool today) {
     // still leaves through its destruction, which saves the settings once.
     window.DestroyWindow(window.handle());
     gPlatform.window = nullptr;
+    gPlatform.dialogs = nullptr;
     gPlatform.shell = nullptr;
     gPlatform.registry = nullptr;
     return status;
