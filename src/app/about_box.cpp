@@ -45,7 +45,9 @@ static_assert(FitsLinkText(kLinkText), "the home page is too long for the link b
 constexpr DialogControl kAboutControls[] = {
     {-1, ControlKind::kLabel, 0, 7, 7, 81, 8, u"Tavrelon", 0},
     {-1, ControlKind::kPicture, 0, 88, 7, 47, 20, nullptr, kAboutPictureId},
-    {-1, ControlKind::kLabel, 0, 7, 24, 45, 8, u"Version " TAVRELON_VERSION_TEXT, 0},
+    // As wide as the name above it: a desktop font needs more room than 45
+    // units for the version.
+    {-1, ControlKind::kLabel, 0, 7, 24, 78, 8, u"Version " TAVRELON_VERSION_TEXT, 0},
     {-1, ControlKind::kLabel, 0, 7, 41, 80, 8, u"\u00A9 Kestrovan", 0},
     {kLinkButtonId, ControlKind::kOwnerDrawButton, 0, 7, 58, 100, 8, kLinkText, 0},
 };

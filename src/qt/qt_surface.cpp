@@ -390,15 +390,34 @@ bool QtSurface::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height,
 }
 
 void QtSurface::EnumFontFamilies(FontFamilyCallback callback, void* context) {
-    const QStringList families = QFontDatabase::families();
-    for (const QString& name : families) {
+    // Qt names a family that several foundries make once per foundry
+    // ("C059 [urw]", "C059 [UKWN]"); the reader lists each family once, by
+    // the name a font is asked for, Hebrew when any of them has Hebrew.
+    QStringList names;
+    QHash<QString, bool> hebrew;
+    for (const QString& qualified : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(qualified))
+            continue;
+        QString name = qualified;
+        const qsizetype foundry = name.lastIndexOf(QLatin1String(" ["));
+        if (foundry > 0 && name.endsWith(QLatin1Char(']')))
+            name.truncate(foundry);
+        const bool hasHebrew =
+            QFontDatabase::writingSystems(qualified).contains(QFontDatabase::Hebrew);
+        auto it = hebrew.find(name);
+        if (it == hebrew.end()) {
+            names << name;
+            hebrew.insert(name, hasHebrew);
+        } else if (hasHebrew) {
+            *it = true;
+        }
+    }
+    for (const QString& name : names) {
         FontFamily family{};
         const qsizetype n = std::min<qsizetype>(name.size(), 31);
         for (qsizetype i = 0; i < n; ++i)
             family.faceName[i] = name.at(i).unicode();
-        family.charset = QFontDatabase::writingSystems(name).contains(QFontDatabase::Hebrew)
-                             ? kHebrewCharset
-                             : kAnsiCharset;
+        family.charset = hebrew.value(name) ? kHebrewCharset : kAnsiCharset;
         if (!callback(family, context))
             return;
     }

@@ -4,7 +4,9 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tav {
 namespace {
@@ -224,6 +226,25 @@ TEST(QtSurface, HebrewFamiliesReportCharset177) {
         &found);
     EXPECT_TRUE(found.david);
     EXPECT_EQ(found.charset, kHebrewCharset);
+}
+
+// A family several foundries make is listed once, by the name a font is
+// asked for ("C059", not "C059 [urw]").
+TEST(QtSurface, EachFamilyIsListedOnceByItsPlainName) {
+    QtSurface surface(10, 10);
+    std::vector<std::u16string> names;
+    surface.EnumFontFamilies(
+        [](const FontFamily& family, void* context) {
+            static_cast<std::vector<std::u16string>*>(context)->push_back(family.faceName);
+            return true;
+        },
+        &names);
+    ASSERT_FALSE(names.empty());
+    std::vector<std::u16string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a name twice";
+    for (const std::u16string& name : names)
+        EXPECT_EQ(name.find(u" ["), std::u16string::npos) << "a foundry in the name";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "qt/reader_window.h"
+#include "qt/start_reader.h"
 #include "qt/unix_signals.h"
 #include "settings/settings.h"
 #include "state/app_state.h"
@@ -60,17 +61,7 @@ class ReaderWindowTest : public ::testing::Test {
     }
 
     // Starts the reader as RunReader does, in a window of the handheld's size.
-    void Start(const char16_t* commandLine = u"") {
-        BeginStartup(commandLine);
-        LoadSession();
-        window = std::make_unique<qt::ReaderWindow>();
-        gPlatform.window = window.get();
-        window->resize(300, 400);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->Create();
-        QApplication::processEvents();
-    }
+    void Start(const char16_t* commandLine = u"") { window = StartReaderWindow(commandLine); }
 
     QImage Shown() { return window->view()->grab().toImage(); }
 
