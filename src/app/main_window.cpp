@@ -1,11 +1,14 @@
 #include "app/main_window.h"
 
+#include "app/about_box.h"
 #include "app/desktop.h"
+#include "app/font_dialog.h"
 #include "app/main_view.h"
 #include "app/menu_checks.h"
 #include "app/open_lesson.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/update_check.h"
 #include "clipboard/copy_lesson.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -29,6 +32,9 @@ constexpr uint32_t kSwpNoActivate = 0x0010;
 
 bool IsCommandAvailable(uint16_t id) {
     switch (id) {
+        case kCmdAbout:
+        case kCmdCheckForUpdates:
+        case kCmdFont:
         case kCmdReverse:
         case kCmdToday:
         case kCmdPrevious:
@@ -42,14 +48,23 @@ bool IsCommandAvailable(uint16_t id) {
         case kCmdAppend:
             return true;
         default:
-            // About, the update check, the font dialog, the index, bookmarks
-            // and search arrive with their own subsystems.
+            // The index, bookmarks and search arrive with their own
+            // subsystems.
             return false;
     }
 }
 
 bool HandleCommand(WindowHandle window, uint16_t id) {
     switch (id) {
+        case kCmdAbout:
+            ShowAboutBox(window);
+            return true;
+        case kCmdCheckForUpdates:
+            CheckForUpdates(window);
+            return true;
+        case kCmdFont:
+            ChooseMainViewFont(window, false);
+            return true;
         case kCmdReverse:
             UpdateReverseCheck(window, false);
             // Repainted at once; the scroll bar is not touched.
@@ -126,7 +141,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             return 0;
         }
         case kWmHelp:
-            // The About box answers here once it exists.
+            ShowAboutBox(window);
             return 0;
         case kWmKeyDown:
             return HandleMainViewKey(window, static_cast<uint32_t>(wParam));

@@ -122,9 +122,6 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
                      qPrintable(listenError));
     }
 
-    // Until the reader picks a font, lessons are set in the reading face.
-    QtSurface::UseReadingFaceAsDefault();
-
     QtShell shell;
     gPlatform.shell = &shell;
     QtDialogHost dialogs;
@@ -163,6 +160,10 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
         window.RequestQuit();
     }
     window.TellStartupProblems(registry.OpenProblem(), refusedAlmanac);
+    // The first start asks for a font, over the window it will apply to.
+    if (!window.quitRequested()) {
+        AskForFontAtFirstStart(window.handle());
+    }
 
     // A quit asked for before the loop runs (during the "Resource not
     // found" message, say, whose own loop took the request) ends the reader

@@ -183,6 +183,12 @@ ReaderWindow::ReaderWindow() {
     });
 
     BuildBar();
+    // The desktop's help key asks for help as the handheld's did: the About box.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    connect(help, &QAction::triggered, this, [this] { Send(kWmHelp, 0, 0); });
+    addAction(help);
     view_->setFocus();
 }
 

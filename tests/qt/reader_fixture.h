@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "qt/qt_clipboard.h"
 #include "qt/reader_window.h"
+#include "qt/start_reader.h"
 #include "settings/settings.h"
 #include "store/display_text.h"
 
@@ -57,17 +58,7 @@ class ReaderWindowTest : public ::testing::Test {
     }
 
     // Starts the reader as RunReader does, in a window of the handheld's size.
-    void Start(const char16_t* commandLine = u"") {
-        BeginStartup(commandLine);
-        LoadSession();
-        window = std::make_unique<qt::ReaderWindow>();
-        gPlatform.window = window.get();
-        window->resize(300, 400);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->Create();
-        QApplication::processEvents();
-    }
+    void Start(const char16_t* commandLine = u"") { window = StartReaderWindow(commandLine); }
 
     QImage Shown() { return window->view()->grab().toImage(); }
 

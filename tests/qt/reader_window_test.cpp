@@ -31,6 +31,7 @@
 #include "platform/platform.h"
 #include "qt/reader_fixture.h"
 #include "qt/reader_window.h"
+#include "qt/start_reader.h"
 #include "qt/unix_signals.h"
 #include "settings/settings.h"
 #include "state/app_state.h"

@@ -13,6 +13,8 @@ writes
   icon-16.png     the icon drawn for 16 pixels (a pixel grid of its own)
   icon-SIZE.png   for SIZE 24, 32, 48, 64, 128, 256: icon.svg rendered at
                   that size (with rsvg-convert, from Debian's librsvg2-bin)
+  bitmap-113.png  the About box's picture: 53 x 67, monochrome (1 bit a
+                  pixel): the almanac as a bound book with an alef on its cover
 
 The small pictures are drawn from the character grids below (one character
 a pixel, "." transparent) with the 16-colour palette of the handheld's
@@ -201,6 +203,91 @@ ICON = """
 """
 
 
+# The alef on the About picture's cover, drawn twice its size there.
+ALEF = """
+kkk..........
+.kkk.....kk..
+..kkk....kk..
+...kkk...kk..
+....kkk.kk...
+.....kkkk....
+....kkkkk....
+...kk..kkk...
+...kk...kkk..
+...kk....kkk.
+...kk.....kkk
+.kkkk......kk
+.kkk.........
+"""
+
+ABOUT_WIDTH = 53
+ABOUT_HEIGHT = 67
+
+
+def about_picture():
+    """The About picture as rows of 0 (black) and 1 (white)."""
+    w, h = ABOUT_WIDTH, ABOUT_HEIGHT
+    px = [[1] * w for _ in range(h)]
+
+    def hline(x0, x1, y):
+        for x in range(x0, x1 + 1):
+            px[y][x] = 0
+
+    def vline(x, y0, y1):
+        for y in range(y0, y1 + 1):
+            px[y][x] = 0
+
+    def frame(x0, y0, x1, y1):
+        hline(x0, x1, y0)
+        hline(x0, x1, y1)
+        vline(x0, y0, y1)
+        vline(x1, y0, y1)
+
+    # The cover, its spine on the left and the page edges below it.
+    frame(8, 1, 50, 59)
+    frame(3, 3, 8, 61)
+    for y in (10, 52):
+        hline(3, 8, y)
+    hline(9, 50, 61)
+    hline(9, 50, 63)
+    vline(50, 59, 63)
+    hline(3, 8, 65)
+    vline(3, 61, 65)
+    vline(8, 61, 65)
+    for x in range(10, 50, 2):
+        px[62][x] = 0
+    # An inner frame on the cover, with the alef in it.
+    frame(12, 5, 46, 55)
+    frame(14, 7, 44, 53)
+    rows = [r for r in ALEF.strip("\n").split("\n")]
+    top, left = 13, 16
+    for j, row in enumerate(rows):
+        for i, ch in enumerate(row):
+            if ch == "k":
+                for dy in range(2):
+                    for dx in range(2):
+                        px[top + 2 * j + dy][left + 2 * i + dx] = 0
+    # Three lines of a title below it.
+    hline(19, 39, 43)
+    hline(22, 36, 46)
+    hline(25, 33, 49)
+    return px
+
+
+def write_png_mono(path, rows):
+    """A 1-bit greyscale PNG: 0 black, 1 white."""
+    height = len(rows)
+    width = len(rows[0])
+    raw = b""
+    for row in rows:
+        line = bytearray((width + 7) // 8)
+        for x, bit in enumerate(row):
+            if bit:
+                line[x // 8] |= 0x80 >> (x % 8)
+        raw += b"\x00" + bytes(line)
+    write_png_chunks(path, struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0), raw)
+
+
 def grid(text):
     rows = [r for r in text.strip("\n").split("\n")]
     assert len(rows) == 16 and all(len(r) == 16 for r in rows), "each picture is 16 x 16"
@@ -215,13 +302,16 @@ def write_png(path, pixels):
     height = len(pixels)
     width = len(pixels[0])
     raw = b"".join(b"\x00" + b"".join(struct.pack("BBBB", *p) for p in row) for row in pixels)
+    write_png_chunks(path, struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0), raw)
 
+
+def write_png_chunks(path, header, raw):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IHDR", header)
     png += chunk(b"IDAT", zlib.compress(raw, 9))
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
@@ -272,6 +362,9 @@ def main():
     for size in ICON_SIZES:
         subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o",
                         os.path.join(out, "icon-%d.png" % size), svg], check=True)
+    picture = about_picture()
+    assert len(picture) == ABOUT_HEIGHT and len(picture[0]) == ABOUT_WIDTH
+    write_png_mono(os.path.join(out, "bitmap-113.png"), picture)
 
 
 if __name__ == "__main__":
