@@ -7,7 +7,7 @@ set(CPACK_PACKAGE_VERSION ${TAVRELON_VERSION_TEXT})
 set(CPACK_PACKAGE_VENDOR "Kestrovan")
 set(CPACK_PACKAGE_CONTACT "Tavrelon developers <tavrelon@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for a yearly Hebrew almanac")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Tavrelon opens the lesson of today's Hebrew date from a yearly almanac\n"
     "whose 163 lessons travel inside the program, lays out mixed Hebrew and\n"
     "English text, and keeps the reader's place between runs.")

@@ -32,6 +32,21 @@ namespace {
 // Rows moved per notch of a mouse wheel, as desktop readers do.
 constexpr int kRowsPerWheelNotch = 3;
 
+// The scroll bar beside the page: a thumb that stands out from its track in
+// any desktop style (some draw it a shade away from white), light on dark
+// in night reading.
+QString ScrollBarStyle(bool night) {
+    return QStringLiteral(
+               "QScrollBar:vertical { background: %1; width: 14px; margin: 0; }"
+               "QScrollBar::handle:vertical { background: %2; min-height: 28px;"
+               " border-radius: 4px; margin: 2px 3px; }"
+               "QScrollBar::handle:vertical:hover { background: %3; }"
+               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        .arg(night ? "#262626" : "#eeeeee", night ? "#8a8a8a" : "#8c8c8c",
+             night ? "#b0b0b0" : "#5f5f5f");
+}
+
 QString MenuText(const char16_t* text, QString* shortcut) {
     const QString all = QString::fromUtf16(text);
     const qsizetype split = all.indexOf(QChar(kMenuShortcutSeparator));
@@ -171,6 +186,7 @@ ReaderWindow::ReaderWindow() {
     scrollBar_ = new QScrollBar(Qt::Vertical, central);
     scrollBar_->setFocusPolicy(Qt::NoFocus);
     scrollBar_->setRange(0, 0);
+    scrollBar_->setStyleSheet(ScrollBarStyle(false));
     layout->addWidget(view_, 1);
     layout->addWidget(scrollBar_);
     setCentralWidget(central);
@@ -459,6 +475,7 @@ void ReaderWindow::SetNight(WindowHandle, bool on) {
     palette.setColor(QPalette::Window,
                      on ? QtSurface::NightColour(kWhite) : QtSurface::ToQColor(kWhite));
     view_->setPalette(palette);
+    scrollBar_->setStyleSheet(ScrollBarStyle(on));
 }
 
 bool ReaderWindow::DesktopPrefersDark() {
