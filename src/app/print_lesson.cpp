@@ -14,6 +14,7 @@
 #include "settings/settings.h"
 #include "state/app_state.h"
 #include "store/display_text.h"
+#include "store/document.h"
 #include "store/lesson_store.h"
 
 namespace tav {
@@ -56,11 +57,23 @@ int32_t LessonToOpenNow(int32_t force) {
     return LessonForStart(lesson, flags, force);
 }
 
-int32_t RenderLessonText(int32_t lesson, LessonOutput output, std::string* text,
-                         int32_t* loadError) {
+void PrintLoadFailure(int32_t lesson, int32_t code, const DocumentCheck& check) {
+    if (code == kLoadMalformed) {
+        // In the words `almanac check` uses for the same damage.
+        char text[128];
+        DocumentCheckText(check, text, sizeof text);
+        std::fprintf(stderr, "tavrelon: lesson %d cannot be loaded: %s\n", lesson, text);
+        return;
+    }
+    std::fprintf(stderr, "tavrelon: lesson %d cannot be loaded: %s (code %d)\n", lesson,
+                 LoadErrorText(code), code);
+}
+
+int32_t RenderLessonText(int32_t lesson, LessonOutput output, std::string* text, int32_t* loadError,
+                         DocumentCheck* check) {
     text->clear();
     int32_t code = 0;
-    Owned<uint8_t> document(LoadLesson(lesson, &code));
+    Owned<uint8_t> document(LoadLessonChecked(lesson, &code, check));
     if (document == nullptr) {
         if (loadError != nullptr)
             *loadError = code;
@@ -110,9 +123,10 @@ int PrintLessonCommand(int argc, char** args, bool today, LessonOutput output) {
     }
     std::string text;
     int32_t loadError = 0;
+    DocumentCheck check{};
     int32_t result = 0;
     if (lesson >= kFirstLesson && lesson <= kLastLesson)
-        result = RenderLessonText(lesson, output, &text, &loadError);
+        result = RenderLessonText(lesson, output, &text, &loadError, &check);
     if (gPlatform.shell == &console)
         gPlatform.shell = nullptr;
     if (gPlatform.registry == &registry)
@@ -124,8 +138,7 @@ int PrintLessonCommand(int argc, char** args, bool today, LessonOutput output) {
     }
     if (result != 0) {
         if (loadError != 0)
-            std::fprintf(stderr, "tavrelon: lesson %d cannot be loaded: %s (code %d)\n", lesson,
-                         LoadErrorText(loadError), loadError);
+            PrintLoadFailure(lesson, loadError, check);
         else
             std::fprintf(stderr, "tavrelon: lesson %d cannot be rendered as text\n", lesson);
         return kExitFailed;

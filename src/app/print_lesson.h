@@ -13,6 +13,8 @@
 
 namespace tav {
 
+struct DocumentCheck;
+
 // Reads a lesson number as the command-line modes take it: 1 to 3 digits
 // without a leading zero, 1..163. False (leaving *lesson alone) otherwise.
 bool ParseLessonArgument(const char* text, int32_t* lesson);
@@ -36,8 +38,12 @@ enum class LessonOutput {
 // `output` asks. Returns 0, or a LoadLesson error code (1..5, also stored
 // in *loadError) or a copy result (1 overflow, -2 no memory); *text is then
 // empty. Changes no program-wide setting.
-int32_t RenderLessonText(int32_t lesson, LessonOutput output, std::string* text,
-                         int32_t* loadError);
+int32_t RenderLessonText(int32_t lesson, LessonOutput output, std::string* text, int32_t* loadError,
+                         DocumentCheck* check = nullptr);
+
+// The one message, on stderr, for a lesson LoadLesson refused with `code`
+// (`check`: what the walk found, for a damaged document).
+void PrintLoadFailure(int32_t lesson, int32_t code, const DocumentCheck& check);
 
 // The mode itself: `args` are the arguments after --print (kText) or --rtf
 // (kRtf). Returns the exit status: 0 printed, 1 the lesson could not be

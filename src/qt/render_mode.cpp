@@ -15,6 +15,7 @@
 #include "qt/qt_surface.h"
 #include "state/app_state.h"
 #include "store/display_text.h"
+#include "store/document.h"
 #include "store/lesson_store.h"
 #include "view/layout.h"
 #include "view/paint.h"
@@ -123,12 +124,12 @@ int RenderLesson(const RenderOptions& options) {
 
     int status = 0;
     int32_t code = 0;
-    uint8_t* document = LoadLesson(options.lesson, &code);
+    DocumentCheck check{};
+    uint8_t* document = LoadLessonChecked(options.lesson, &code, &check);
     TextView* view = nullptr;
     QtSurface surface(options.width, options.height, 1.0);
     if (document == nullptr) {
-        std::fprintf(stderr, "tavrelon: lesson %d cannot be loaded (code %d)\n", options.lesson,
-                     code);
+        PrintLoadFailure(options.lesson, code, check);
         status = 1;
     } else {
         const SurfaceRect rect{0, 0, options.width, options.height};

@@ -11,6 +11,7 @@
 //                of a rule: its width (see RuleWidthPixels).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tav {
@@ -94,6 +95,39 @@ struct DocumentRecord {
 // Reads the record at `at`. Returns false (leaving *out untouched) at the
 // end marker, an AttributeByte of 0.
 bool ReadRecord(const uint8_t* at, DocumentRecord* out);
+
+// What walking a whole document of `size` bytes finds (CheckDocument).
+constexpr int32_t kDocumentSound = 0;
+constexpr int32_t kDocumentStartsAtItsEnd = 1;    // the first AttributeByte is 0
+constexpr int32_t kDocumentRecordRunsPast = 2;    // a record starts too near the end for its
+                                                  // AttributeByte and ParameterByte
+constexpr int32_t kDocumentFirstRecordEmpty = 3;  // no text in a first record that is no rule
+constexpr int32_t kDocumentTrailingBytes = 4;    // bytes follow the end marker (ignored by readers)
+constexpr int32_t kDocumentLastTextUnended = 5;  // the last text ends only at the loader's 0
+                                                 // (readable; a compiled lesson has its own)
+
+struct DocumentCheck {
+    int32_t problem;  // kDocument*
+    uint32_t offset;  // where: the record that runs past, or the end marker
+    uint32_t count;   // kDocumentTrailingBytes: how many bytes follow
+};
+
+// Walks the `size` bytes of a document record by record, as the loader
+// hands it out (a 0 at index `size` and more after it). A document that
+// starts at its end marker, or that has a record whose AttributeByte and
+// ParameterByte are not both within its bytes, does not walk cleanly: no
+// reader may take it for whole. A last record whose text is ended by the
+// loader's 0 walks cleanly.
+DocumentCheck CheckDocument(const uint8_t* document, uint32_t size);
+
+// Whether the check means the document cannot be read at all.
+inline bool DocumentUnreadable(const DocumentCheck& check) {
+    return check.problem == kDocumentStartsAtItsEnd || check.problem == kDocumentRecordRunsPast;
+}
+
+// One sentence for the check (lower case, no full stop) in `out`
+// (`capacity` bytes, always terminated); returns its length.
+size_t DocumentCheckText(const DocumentCheck& check, char* out, size_t capacity);
 
 // The title or subtitle of a lesson. An absent one has every field 0.
 struct HeaderField {

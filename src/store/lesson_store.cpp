@@ -1,5 +1,7 @@
 #include "store/lesson_store.h"
 
+#include "store/document.h"
+
 #include "platform/alloc.h"
 #include "platform/platform.h"
 
@@ -85,6 +87,12 @@ uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error) {
 }
 
 uint8_t* LoadLesson(int32_t lesson, int32_t* error) {
+    return LoadLessonChecked(lesson, error, nullptr);
+}
+
+uint8_t* LoadLessonChecked(int32_t lesson, int32_t* error, DocumentCheck* check) {
+    if (check != nullptr)
+        *check = DocumentCheck{kDocumentSound, 0, 0};
     // Below 1 (and so every negative number, INT32_MIN included) is no lesson.
     if (lesson < 1)
         return nullptr;
@@ -119,7 +127,19 @@ uint8_t* LoadLesson(int32_t lesson, int32_t* error) {
     uint32_t available = data.size - kResourceHeaderSize;
     if (available > compressed)
         available = compressed;
-    return UnCompress(data.bytes + kResourceHeaderSize, available, uncompressed, error);
+    uint8_t* document =
+        UnCompress(data.bytes + kResourceHeaderSize, available, uncompressed, error);
+    if (document == nullptr || lesson == kOutlineLesson)
+        return document;
+    const DocumentCheck walk = CheckDocument(document, uncompressed);
+    if (check != nullptr)
+        *check = walk;
+    if (DocumentUnreadable(walk)) {
+        Free(document);
+        SetError(error, kLoadMalformed);
+        return nullptr;
+    }
+    return document;
 }
 
 const char* LoadErrorText(int32_t code) {
@@ -135,6 +155,8 @@ const char* LoadErrorText(int32_t code) {
             return "the resource holds an empty document (uncompressed size 0)";
         case kLoadBufferError:
             return "the compressed data is damaged or cut short";
+        case kLoadMalformed:
+            return "the lesson's document is damaged";
         default:
             return "unknown error";
     }

@@ -20,6 +20,7 @@ constexpr int32_t kLoadUnloadable = 2;  // size 0, unloadable, or no memory for 
 constexpr int32_t kLoadBadBlock = 3;    // L below 5, C of 0, or a resource too short for its header
 constexpr int32_t kLoadEmpty = 4;       // U of 0
 constexpr int32_t kLoadBufferError = 5;  // the data did not decode to exactly U bytes
+constexpr int32_t kLoadMalformed = 6;    // a lesson whose records do not walk cleanly
 
 constexpr int32_t kOutlineLesson = 31767;  // the outline's "lesson number"
 constexpr uint32_t kResourceHeaderSize = 10;
@@ -38,11 +39,20 @@ constexpr bool IsLessonNumber(int32_t n) {
 }
 
 // Loads lesson `lesson` (1..163, or kOutlineLesson) through gPlatform.resources.
+// A lesson's document (not the outline's, which has records of its own) is
+// walked before it is handed out: one that starts at its end marker or whose
+// records run past its bytes fails with kLoadMalformed, so that no reader
+// shows or copies part of a damaged lesson as if it were whole.
 // Returns a new buffer holding the U document bytes followed by
 // kDocumentPadding zero bytes (the end marker at index U first); the caller owns it and releases it
 // with tav::Free. On failure returns nullptr and, when `error` is given, stores a kLoad* code in
 // it. A lesson below 1 returns nullptr and leaves *error untouched.
 uint8_t* LoadLesson(int32_t lesson, int32_t* error);
+
+// LoadLesson that also stores what the walk found in *check (optional;
+// written when the document was decoded, problem kDocumentSound otherwise).
+struct DocumentCheck;
+uint8_t* LoadLessonChecked(int32_t lesson, int32_t* error, DocumentCheck* check);
 
 // A sentence for a kLoad* code, for messages of the tools and display-less modes.
 const char* LoadErrorText(int32_t code);

@@ -210,6 +210,45 @@ TEST_F(PrintTest, RtfIsTheDocumentOfThePrintedText) {
     EXPECT_EQ(now.out, Tavrelon("--rtf 66").out);
 }
 
+// A lesson whose header claims an uncompressed size of 1 decodes to one
+// byte whose record runs past the document: every mode refuses it, in the
+// words of `almanac check`, and nothing is printed as if it were the lesson.
+TEST_F(PrintTest, ADamagedLessonIsRefusedNotPrinted) {
+    std::string pack = ReadWhole(kPack);
+    const auto u16 = [&pack](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(pack[at]) |
+                                     static_cast<uint8_t>(pack[at + 1]) << 8);
+    };
+    const uint32_t count = u16(6);
+    size_t blob = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = 8 + 10 * i;
+        if (u16(entry) == 1100)
+            blob = u16(entry + 2) | u16(entry + 4) << 16;
+    }
+    ASSERT_NE(blob, 0u) << "lesson 100 is in the pack";
+    pack[blob + 8] = 0;  // the uncompressed size U, big-endian: 1
+    pack[blob + 9] = 1;
+    WriteWhole(dir / "damaged.pack", pack);
+    const std::string damaged = "--almanac " + Quote((dir / "damaged.pack").string());
+
+    const CommandResult check = RunCommand(
+        Quote(ALMANAC_EXE) + " check " + Quote((dir / "damaged.pack").string()), dir.path());
+    EXPECT_EQ(check.status, 1);
+    const std::string words = "the record at offset 0 runs past the end of the document";
+    EXPECT_NE(check.out.find("lesson 100 (resource 1100): " + words), std::string::npos)
+        << check.out;
+    for (const char* mode : {"--print 100", "--rtf 100"}) {
+        SCOPED_TRACE(mode);
+        const CommandResult r = Tavrelon(damaged + " " + mode);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_NE(r.err.find("lesson 100 cannot be loaded: " + words), std::string::npos) << r.err;
+    }
+    // Its neighbours are whole.
+    EXPECT_EQ(Tavrelon(damaged + " --print 101").status, 0);
+}
+
 TEST_F(PrintTest, AlmanacFileReplacesTheBuiltInOne) {
     CommandResult r = Tavrelon("--almanac " + Quote(kPack) + " --print 150");
     ASSERT_EQ(r.status, 0) << r.err;

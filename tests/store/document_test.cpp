@@ -167,5 +167,56 @@ TEST(DocumentHeader, EitherDestinationMayBeMissing) {
     EXPECT_EQ(title.attribute, 0xCC);
 }
 
+// What walking a whole document finds; only a document that starts at its
+// end or has a record cut before its text is unreadable.
+TEST(CheckDocumentTest, WhatTheWalkFinds) {
+    struct {
+        const char* why;
+        std::string bytes;
+        int32_t problem;
+        uint32_t offset;
+        bool unreadable;
+    } const cases[] = {
+        {"sound",
+         std::string("\x01\x00"
+                     "ab\0",
+                     5),
+         kDocumentSound, 0, false},
+        {"nothing at all", std::string(), kDocumentStartsAtItsEnd, 0, true},
+        {"the end marker first", std::string("\x00\x01", 2), kDocumentStartsAtItsEnd, 0, true},
+        {"one byte: no room for the ParameterByte", std::string("\x01", 1), kDocumentRecordRunsPast,
+         0, true},
+        {"a second record cut after its AttributeByte",
+         std::string("\x01\x00"
+                     "ab\0\x01",
+                     6),
+         kDocumentRecordRunsPast, 5, true},
+        {"the last text ended by the loader's 0",
+         std::string("\x01\x00"
+                     "ab",
+                     4),
+         kDocumentLastTextUnended, 0, false},
+        {"an empty first text record", std::string("\x01\x00\0", 3), kDocumentFirstRecordEmpty, 0,
+         false},
+        {"bytes after the end marker",
+         std::string("\x01\x00"
+                     "a\0\0zz",
+                     7),
+         kDocumentTrailingBytes, 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<uint8_t> doc(c.bytes.begin(), c.bytes.end());
+        doc.resize(doc.size() + 3, 0);  // as the loader hands it out
+        const DocumentCheck check =
+            CheckDocument(doc.data(), static_cast<uint32_t>(c.bytes.size()));
+        EXPECT_EQ(check.problem, c.problem);
+        EXPECT_EQ(check.offset, c.offset);
+        EXPECT_EQ(DocumentUnreadable(check), c.unreadable);
+        char text[96];
+        EXPECT_GT(DocumentCheckText(check, text, sizeof text), 10u);
+    }
+}
+
 }  // namespace
 }  // namespace tav::test

@@ -3,6 +3,7 @@
 
 #include "common/resource_blob.h"
 #include "fakes/core_fixture.h"
+#include "store/document.h"
 #include "store/lesson_store.h"
 
 namespace tav::test {
@@ -41,6 +42,28 @@ TEST_F(LoadLessonTest, FindsLessonPlus1000) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc.get()) + 2), "Psalm 23");
     EXPECT_EQ(code, 0) << "a success leaves the slot alone";
     EXPECT_EQ(resources.asked, std::vector<uint16_t>{1023});
+}
+
+// A header that claims one byte decodes to a record cut short: the lesson
+// is refused whole (and the outline, with records of its own, is not walked).
+TEST_F(LoadLessonTest, ADocumentThatDoesNotWalkIsRefused) {
+    const Bytes data =
+        Blob(std::string("\x01\x00"
+                         "abc\0",
+                         6));
+    Bytes blob = data;
+    blob[8] = 0;
+    blob[9] = 1;  // U = 1
+    resources.blobs[1100] = blob;
+    int32_t code = 0;
+    DocumentCheck check{};
+    EXPECT_EQ(LoadLessonChecked(100, &code, &check), nullptr);
+    EXPECT_EQ(code, kLoadMalformed);
+    EXPECT_EQ(check.problem, kDocumentRecordRunsPast);
+    EXPECT_TRUE(shell.boxes.empty()) << "no message of its own";
+    resources.blobs[32767] = blob;
+    Owned<uint8_t> outline(LoadLesson(kOutlineLesson, &code));
+    EXPECT_NE(outline, nullptr);
 }
 
 TEST_F(LoadLessonTest, OutlineIsLesson31767) {

@@ -118,31 +118,14 @@ std::string Describe(uint16_t id) {
     return "resource " + std::to_string(id);
 }
 
-// Walks a lesson document of `size` bytes (followed by the loader's zeros).
-// Returns an empty string when it is sound, else what is wrong.
-std::string CheckDocument(const uint8_t* doc, uint32_t size) {
-    if (doc[0] == 0)
-        return "the document starts with its end marker";
-    uint32_t at = 0;
-    bool first = true;
-    while (at < size && doc[at] != 0) {
-        uint32_t end = at + 2;
-        while (end < size && doc[end] != 0)
-            ++end;
-        if (at + 2 > size || end >= size) {
-            return "the record at offset " + std::to_string(at) +
-                   " runs past the end of the document";
-        }
-        if (first && !IsRuleRecord(doc[at]) && end == at + 2)
-            return "the first record has no text, so the reader refuses the lesson";
-        first = false;
-        at = end + 1;
-    }
-    if (at + 1 < size) {
-        return std::to_string(size - at - 1) + " bytes follow the end marker at offset " +
-               std::to_string(at);
-    }
-    return "";
+// What the reader's own walk says of a lesson's document, as one sentence;
+// empty when it is sound.
+std::string CheckText(const DocumentCheck& check) {
+    if (check.problem == kDocumentSound)
+        return "";
+    char text[128];
+    DocumentCheckText(check, text, sizeof text);
+    return text;
 }
 
 // Walks an IndexDocument; it must end with its own end record.
@@ -308,14 +291,17 @@ int CheckCommand(const std::string& packPath) {
     expected.push_back(kOutlineId);
     for (const uint16_t id : expected) {
         int32_t code = 0;
-        Owned<uint8_t> document(LoadLesson(LessonForId(id), &code));
+        DocumentCheck check{};
+        Owned<uint8_t> document(LoadLessonChecked(LessonForId(id), &code, &check));
         if (document == nullptr) {
-            report(id, std::string(LoadErrorText(code)) + " (code " + std::to_string(code) + ")");
+            report(id, code == kLoadMalformed ? CheckText(check)
+                                              : std::string(LoadErrorText(code)) + " (code " +
+                                                    std::to_string(code) + ")");
             continue;
         }
         const uint32_t size = SizesOf(id).uncompressed;
-        const std::string problem = id == kOutlineId ? CheckOutline(document.get(), size, &hasEntry)
-                                                     : CheckDocument(document.get(), size);
+        const std::string problem =
+            id == kOutlineId ? CheckOutline(document.get(), size, &hasEntry) : CheckText(check);
         if (!problem.empty())
             report(id, problem);
         else if (id == kOutlineId)

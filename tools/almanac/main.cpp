@@ -111,12 +111,14 @@ int Unpack(const std::string& in, const std::string& out) {
         return Fail("unpack: cannot read " + in + ": " + FileErrorText(read, error));
     }
     // Decode through the same path the reader uses: a resource table holding
-    // this one blob as lesson 1.
+    // this one blob. The bytes may be any document, so it stands where the
+    // outline does, whose records the loader leaves to their own reader.
     tav::MemoryResources resources;
-    resources.Put(1001, blob.get(), static_cast<uint32_t>(blobSize));
+    resources.Put(static_cast<uint16_t>(tav::kOutlineLesson + 1000), blob.get(),
+                  static_cast<uint32_t>(blobSize));
     tav::gPlatform.resources = &resources;
     int32_t code = 0;
-    tav::Owned<uint8_t> document(tav::LoadLesson(1, &code));
+    tav::Owned<uint8_t> document(tav::LoadLesson(tav::kOutlineLesson, &code));
     tav::gPlatform.resources = nullptr;
     if (document == nullptr) {
         return Fail("unpack: " + in + ": " + tav::LoadErrorText(code) + " (code " +
