@@ -8,6 +8,7 @@
 #include "platform/alloc.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "platform/text_writer.h"
 #include "settings/settings.h"
 #include "state/app_state.h"
 #include "store/display_text.h"
@@ -23,28 +24,6 @@ constexpr char16_t kProgramName[] = u"Tavrelon";
 const char* const kHebrewMonths[14] = {
     "",       "Nisan",   "Iyyar",  "Sivan", "Tammuz", "Av",   "Elul",
     "Tishri", "Heshvan", "Kislev", "Tevet", "Shevat", "Adar", "Adar II",
-};
-
-// Appends ASCII or UTF-16 text to a bounded buffer, always terminated.
-struct Writer {
-    char16_t* out;
-    size_t capacity;
-    size_t length = 0;
-
-    void Put(char16_t c) {
-        if (length + 1 < capacity)
-            out[length++] = c;
-        if (capacity > 0)
-            out[length] = 0;
-    }
-    void Ascii(const char* text) {
-        for (; *text != 0; ++text)
-            Put(static_cast<char16_t>(static_cast<unsigned char>(*text)));
-    }
-    void Wide(const char16_t* text, size_t n) {
-        for (size_t i = 0; i < n && text[i] != 0; ++i)
-            Put(text[i]);
-    }
 };
 
 // Cell height of the MainView's reading font (StyleCode 1) now.
@@ -144,7 +123,7 @@ void ShowDesktopState(WindowHandle window) {
 }
 
 size_t MainWindowTitle(char16_t* out, size_t capacity) {
-    Writer w{out, capacity};
+    TextWriter w{out, capacity};
     w.Put(0);
     w.length = 0;
     const TextView* view = gApp.mainView;
@@ -167,7 +146,7 @@ size_t MainWindowTitle(char16_t* out, size_t capacity) {
 }
 
 size_t ReadingStatusText(char16_t* out, size_t capacity) {
-    Writer w{out, capacity};
+    TextWriter w{out, capacity};
     w.Put(0);
     w.length = 0;
     char line[64];
@@ -223,9 +202,10 @@ void LoadNightSetting() {
     gApp.night = night == 0 || night == 1 ? night : -1;
 }
 
-void SaveNightSetting() {
+bool SaveNightSetting() {
     if (gApp.night == 0 || gApp.night == 1)
-        WriteSettingDword(u"Night", static_cast<uint32_t>(gApp.night));
+        return WriteSettingDword(u"Night", static_cast<uint32_t>(gApp.night));
+    return true;
 }
 
 }  // namespace tav

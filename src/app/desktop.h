@@ -62,8 +62,9 @@ bool LoadWindowPlacement(WindowPlacement* out);
 // Stores the placement; written with the other settings at exit.
 void StoreWindowPlacement(const WindowPlacement& placement);
 
-// Reads and writes "Night" (the session calls these with the others).
+// Reads and writes "Night" (the session calls these with the others);
+// SaveNightSetting returns whether what it meant to write was stored.
 void LoadNightSetting();
-void SaveNightSetting();
+bool SaveNightSetting();
 
 }  // namespace tav

@@ -5,6 +5,7 @@
 #include "platform/alloc.h"
 #include "platform/constants.h"
 #include "platform/platform.h"
+#include "platform/text_writer.h"
 #include "settings/settings.h"
 #include "state/app_state.h"
 #include "store/display_text.h"
@@ -37,6 +38,21 @@ void KeepUsableValues() {
         gApp.font.height = 0;
         WriteSettingDword(u"FontSize", 0);
     }
+}
+
+// The reader is ending: a box is the only way a reader started from the
+// desktop learns that its lesson and place will not come back.
+void TellSettingsNotSaved(const char16_t* problem) {
+    char16_t text[512];
+    TextWriter writer{text, sizeof text / sizeof text[0]};
+    writer.Ascii("The settings could not be saved");
+    if (problem != nullptr && problem[0] != 0) {
+        writer.Ascii(" (");
+        writer.Wide(problem);
+        writer.Put(u')');
+    }
+    writer.Ascii(". The settings saved before are kept.");
+    ShowMessageBox(0, text, u"Error", kMbOk | kMbIconExclamation);
 }
 
 }  // namespace
@@ -107,27 +123,33 @@ void SaveSettings() {
 
     // Written once: after AllocOrAbort gave up, the window's destruction
     // comes here again and finds the values already stored.
-    const bool write = gApp.settingsLoaded && !gApp.settingsSaved;
+    // Without a settings store (the display-less modes) there is nothing to save.
+    Registry* registry = gPlatform.registry;
+    const bool write = gApp.settingsLoaded && !gApp.settingsSaved && registry != nullptr;
+    // Every value is written, or the stored file is left whole and the user
+    // told: never a file that mixes this session's values with the last one's.
+    bool stored = true;
     if (write) {
         if (gApp.searchPattern[0] != 0) {
             // The pattern field always ends with its 0 byte, even if damaged.
             gApp.searchPattern[kSearchPatternSize - 1] = 0;
-            WriteSettingByteString(u"SearchString", gApp.searchPattern);
+            stored &= WriteSettingByteString(u"SearchString", gApp.searchPattern);
         }
         if (gApp.font.faceName[0] != 0) {
             gApp.font.faceName[kFaceNameCapacity - 1] = 0;
-            WriteSettingString(u"FontName", gApp.font.faceName);
+            stored &= WriteSettingString(u"FontName", gApp.font.faceName);
         }
         if (gApp.font.height != 0)
-            WriteSettingDword(u"FontSize", static_cast<uint32_t>(gApp.font.height));
+            stored &= WriteSettingDword(u"FontSize", static_cast<uint32_t>(gApp.font.height));
         if (gApp.font.asciiBase != 0)
-            WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(gApp.font.asciiBase));
+            stored &=
+                WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(gApp.font.asciiBase));
         if (gApp.mainView != nullptr)
-            WriteSettingDword(u"LastPosition", gApp.mainView->topRow);
-        WriteSettingDword(u"Flags", gApp.appFlags);
+            stored &= WriteSettingDword(u"LastPosition", gApp.mainView->topRow);
+        stored &= WriteSettingDword(u"Flags", gApp.appFlags);
         if (gApp.lesson != 0)
-            WriteSettingDword(u"Lesson", gApp.lesson);
-        SaveNightSetting();
+            stored &= WriteSettingDword(u"Lesson", gApp.lesson);
+        stored &= SaveNightSetting();
     }
 
     // From here on every handler finds no view and does nothing.
@@ -139,8 +161,10 @@ void SaveSettings() {
 
     if (write) {
         gApp.settingsSaved = true;
-        if (gPlatform.registry != nullptr)
-            gPlatform.registry->Flush();
+        if (!stored)
+            TellSettingsNotSaved(u"a value could not be stored");
+        else if (registry->Flush() != kRegistryOk)
+            TellSettingsNotSaved(registry->FlushProblem());
     }
 
     // Last, the quit request that ends the message loop (or, before the

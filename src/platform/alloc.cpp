@@ -10,14 +10,18 @@ namespace {
 int32_t failCountdown = -1;  // < 0: no scripted failure
 bool failAlways = false;
 int64_t liveBlocks = 0;
+int64_t scriptedFailures = 0;
 
 }  // namespace
 
 void* Alloc(size_t size) {
-    if (failAlways)
+    if (failAlways) {
+        ++scriptedFailures;
         return nullptr;
+    }
     if (failCountdown == 0) {
         failCountdown = -1;
+        ++scriptedFailures;
         return nullptr;
     }
     if (failCountdown > 0)
@@ -46,6 +50,10 @@ void AllocFailAlways() {
 
 int64_t AllocLiveBlocks() {
     return liveBlocks;
+}
+
+int64_t AllocScriptedFailures() {
+    return scriptedFailures;
 }
 
 }  // namespace tav

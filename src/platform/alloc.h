@@ -35,6 +35,10 @@ void AllocFailAfter(int32_t n);
 // Test hook: every allocation from now on fails until AllocFailAfter(-1).
 void AllocFailAlways();
 
+// Number of allocations that failed because a test scripted it (so a test
+// can tell whether the failure it asked for was reached).
+int64_t AllocScriptedFailures();
+
 // Number of blocks handed out by Alloc and not yet released by Free.
 // Tests use it to prove that a failed operation left nothing allocated.
 int64_t AllocLiveBlocks();

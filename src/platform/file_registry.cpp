@@ -126,8 +126,13 @@ std::string FileRegistry::Text() const {
 }
 
 int FileRegistry::Flush() {
-    if (!writable_)
+    flushProblem_.clear();
+    if (!writable_) {
+        flushProblem_ = Utf8ToUtf16(
+            path_.empty() ? "there is no folder for them (neither XDG_CONFIG_HOME nor HOME is set)"
+                          : "the damaged file " + path_ + " could not be moved aside");
         return kRegistryFailed;
+    }
     if (!dirty_)
         return kRegistryOk;
     const std::string text = Text();
@@ -141,8 +146,9 @@ int FileRegistry::Flush() {
         const char* failure = step == kReplaceCannotCreate  ? "cannot create"
                               : step == kReplaceCannotWrite ? "cannot write"
                                                             : "cannot replace the settings with";
-        std::fprintf(stderr, "tavrelon: %s %s: %s; the settings were not saved\n", failure,
-                     temp.c_str(), std::strerror(error));
+        const std::string problem = std::string(failure) + " " + temp + ": " + std::strerror(error);
+        std::fprintf(stderr, "tavrelon: %s; the settings were not saved\n", problem.c_str());
+        flushProblem_ = Utf8ToUtf16(problem);
         return kRegistryFailed;
     }
     dirty_ = false;

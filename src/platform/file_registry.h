@@ -54,6 +54,7 @@ class FileRegistry final : public Registry {
     // written. On failure says so in one line on stderr and returns
     // kRegistryFailed; the old file is then untouched.
     int Flush() override;
+    const char16_t* FlushProblem() const override { return flushProblem_.c_str(); }
 
     // Replaces the contents with the registry file held in `bytes`, without
     // touching any file. A file that cannot be parsed leaves the registry
@@ -74,6 +75,7 @@ class FileRegistry final : public Registry {
     bool dirty_ = false;
     bool crashBeforeRename_ = false;
     std::string openProblem_;
+    std::u16string flushProblem_;
     RegText text_;
 };
 

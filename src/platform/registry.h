@@ -46,6 +46,11 @@ class Registry {
     // Makes every value set so far durable. A store whose writes are durable
     // at once just returns kRegistryOk.
     virtual int Flush() = 0;
+
+    // After a Flush that failed: why, as a phrase that names what could not
+    // be written, for telling the user; empty when there is nothing to add.
+    // Valid until the next call of Flush.
+    virtual const char16_t* FlushProblem() const { return u""; }
 };
 
 }  // namespace tav

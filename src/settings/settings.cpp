@@ -59,20 +59,30 @@ bool Store(const char16_t* name, uint32_t type, const uint8_t* bytes, uint32_t s
            registry->SetValue(kSettingsKey, name, type, bytes, size) == kRegistryOk;
 }
 
+// Strings the program itself stores (a face name, the program path) fit
+// here, so saving the settings needs no memory it might not get.
+constexpr size_t kShortStringUnits = kProgramPathCapacity + 1;
+
 // Stores `length` UTF-16 units and a terminator, little-endian.
 bool StoreString(const char16_t* name, const char16_t* text, size_t length) {
     if (length >= UINT32_MAX / 2)
         return false;
     const auto size = static_cast<uint32_t>((length + 1) * 2);
-    Owned<uint8_t> bytes(static_cast<uint8_t*>(Alloc(size)));
-    if (bytes == nullptr)
-        return false;
+    uint8_t local[kShortStringUnits * 2];
+    Owned<uint8_t> allocated;
+    uint8_t* bytes = local;
+    if (length + 1 > kShortStringUnits) {
+        allocated.reset(static_cast<uint8_t*>(Alloc(size)));
+        if (allocated == nullptr)
+            return false;
+        bytes = allocated.get();
+    }
     for (size_t i = 0; i <= length; ++i) {
         const char16_t unit = i < length ? text[i] : 0;
-        bytes.get()[2 * i] = static_cast<uint8_t>(unit & 0xFF);
-        bytes.get()[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
+        bytes[2 * i] = static_cast<uint8_t>(unit & 0xFF);
+        bytes[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
     }
-    return Store(name, kRegSz, bytes.get(), size);
+    return Store(name, kRegSz, bytes, size);
 }
 
 size_t ProgramPath(char16_t* buffer, size_t capacity) {

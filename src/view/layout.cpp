@@ -203,20 +203,23 @@ bool LayText(Pass* pass, const DocumentRecord& record, uint8_t level) {
         const uint8_t* measured = text + measuredAt;
         int32_t fitWidth = available;
         uint32_t fit = remaining - labelSpan;
-        MeasureText(view->surface, measured, letterBase, &fitWidth, &fit);
+        if (!MeasureText(view->surface, measured, letterBase, &fitWidth, &fit))
+            return false;
 
         if (measuredAt + fit < length && measured[fit] != ' ') {
             const uint32_t atBreak = BackUpToBreak(measured, fit);
             if (atBreak != 0) {
                 fit = atBreak;
-                MeasureText(view->surface, measured, letterBase, &fitWidth, &fit);
+                if (!MeasureText(view->surface, measured, letterBase, &fitWidth, &fit))
+                    return false;
             }
         }
         if (fit == 0 && labelSpan == 0) {
             // Not even one character fits: take one anyway, so the layout moves on.
             int32_t one = INT32_MAX;
             uint32_t count = 1;
-            MeasureText(view->surface, measured, letterBase, &one, &count);
+            if (!MeasureText(view->surface, measured, letterBase, &one, &count))
+                return false;
             fit = 1;
             fitWidth = count == 1 ? one : 0;
         }
@@ -253,7 +256,7 @@ bool LayText(Pass* pass, const DocumentRecord& record, uint8_t level) {
 
 }  // namespace
 
-void MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int32_t* width,
+bool MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int32_t* width,
                  uint32_t* count) {
     // Widths are always those of the unreversed text.
     uint32_t length = 0;
@@ -262,7 +265,7 @@ void MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int3
     if (wide == nullptr) {
         *count = 0;
         *width = 0;
-        return;
+        return false;
     }
     int32_t fit = 0;
     if (!surface->GetTextExtentExPoint(wide, static_cast<int32_t>(length), *width, &fit, nullptr))
@@ -273,6 +276,7 @@ void MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int3
         size = TextSize{};
     *count = static_cast<uint32_t>(fit);
     *width = size.cx;
+    return true;
 }
 
 int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious) {

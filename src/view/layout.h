@@ -27,8 +27,9 @@ constexpr int32_t kLayoutMalformed = -4;
 // Measures `*count` LetterForm bytes of `text` (converted with `letterBase`
 // through the ConversionBuffer, never reversed) against `*width` pixels.
 // In/out: on return *count is how many characters fit and *width their
-// width. When the text cannot be converted (no memory) both become 0.
-void MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int32_t* width,
+// width. Returns false, with both 0, when the text cannot be converted (no
+// memory): a measurement that was not made must not pass for an empty fit.
+bool MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int32_t* width,
                  uint32_t* count);
 
 // Lays `document` out for the view's width and makes it the view's document.
@@ -40,7 +41,8 @@ void MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int3
 //  −4  malformed (first AttributeByte 0, or an empty first text record):
 //      nothing else changes (the view keeps its document, lines and rows);
 //      `document` stays the caller's.
-//  −2  out of memory, or more lines or rows than 16 bits count: the layout
+//  −2  out of memory (a table, a reversed copy or a measurement), or more
+//      lines or rows than 16 bits count: the layout
 //      stops with the table ended where it got; the view does not take
 //      `document`, which stays the caller's to free. (With releasePrevious
 //      the view's previous document is already gone: the view has none.)

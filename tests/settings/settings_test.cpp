@@ -280,7 +280,7 @@ TEST_F(SettingsTest, NothingIsSavedBeforeTheSettingsAreLoaded) {
     // Memory runs out while the face name is being read: the message is
     // shown and SaveSettings runs, but nothing half-loaded is written.
     ResetAppState();
-    AllocFailAfter(1);  // the program path's string, then the face name
+    AllocFailAfter(0);  // the face name's buffer (the program path needs none)
     LoadSettings();
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].text, kOutOfMemoryText);
