@@ -1,10 +1,12 @@
 #include "app/main_window.h"
 
+#include "app/choose_section.h"
 #include "app/main_view.h"
-#include "app/menu_checks.h"
 #include "app/open_lesson.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "bookmarks/bookmark_list.h"
+#include "bookmarks/menu_checks.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
@@ -29,13 +31,16 @@ bool IsCommandAvailable(uint16_t id) {
     switch (id) {
         case kCmdReverse:
         case kCmdToday:
+        case kCmdIndex:
+        case kCmdChooseArticle:
+        case kCmdBookmark:
         case kCmdPrevious:
         case kCmdNext:
         case kCmdExit:
             return true;
         default:
-            // About, the update check, the font dialog, the index, bookmarks,
-            // search and the clipboard arrive with their own subsystems.
+            // About, the update check, the font dialog, search and the
+            // clipboard arrive with their own subsystems.
             return false;
     }
 }
@@ -49,6 +54,18 @@ bool HandleCommand(WindowHandle window, uint16_t id) {
             return true;
         case kCmdToday:
             OpenLesson(window, 0);
+            return true;
+        case kCmdIndex:
+        case kCmdChooseArticle: {
+            const uint16_t chosen = RunChooseSection(window, gApp.lesson, gApp.font);
+            if (chosen != 0 && chosen != gApp.lesson) {
+                OpenLesson(window, chosen);
+            }
+            return true;
+        }
+        case kCmdBookmark:
+            ToggleBookmark(window, IsBookmarked());
+            UpdateBookmarkCheck(window, true);
             return true;
         case kCmdPrevious:
             StepLesson(window, -1);

@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
+#include "qt/qt_bitmaps.h"
 #include "qt/qt_shell.h"
 #include "qt/reader_window.h"
 #include "qt/single_instance.h"
@@ -123,6 +124,8 @@ int RunReader(int argc, char** argv, bool today) {
 
     QtShell shell;
     gPlatform.shell = &shell;
+    QtBitmaps bitmaps;
+    gPlatform.bitmaps = &bitmaps;
     LoadSession();
     if (gApp.quitRequested) {
         // Memory ran out while the settings were read: the message has been
@@ -165,6 +168,7 @@ int RunReader(int argc, char** argv, bool today) {
     gPlatform.window = nullptr;
     gPlatform.shell = nullptr;
     gPlatform.registry = nullptr;
+    gPlatform.bitmaps = nullptr;
     return status;
 }
 

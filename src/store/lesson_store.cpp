@@ -84,7 +84,7 @@ uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error) {
     return buffer;
 }
 
-uint8_t* LoadLesson(int32_t lesson, int32_t* error) {
+uint8_t* LoadLesson(int32_t lesson, int32_t* error, uint32_t* bufferSize) {
     // Below 1 (and so every negative number, INT32_MIN included) is no lesson.
     if (lesson < 1)
         return nullptr;
@@ -119,7 +119,11 @@ uint8_t* LoadLesson(int32_t lesson, int32_t* error) {
     uint32_t available = data.size - kResourceHeaderSize;
     if (available > compressed)
         available = compressed;
-    return UnCompress(data.bytes + kResourceHeaderSize, available, uncompressed, error);
+    uint8_t* document =
+        UnCompress(data.bytes + kResourceHeaderSize, available, uncompressed, error);
+    if (document != nullptr && bufferSize != nullptr)
+        *bufferSize = uint32_t{uncompressed} + kDocumentPadding;
+    return document;
 }
 
 const char* LoadErrorText(int32_t code) {

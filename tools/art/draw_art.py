@@ -8,6 +8,9 @@ writes
                 order: previous lesson, today, next lesson, font, search,
                 search again, choose lesson
   icon-16.png, icon-32.png, icon-64.png, icon-128.png   the program icon
+  bitmap-201.png, bitmap-202.png, bitmap-203.png   the outline's 9 x 9
+                monochrome markers: a boxed plus (a closed group), a boxed
+                minus (an open group) and a small page (any other entry)
 
 Only the standard library is used: the pictures are drawn from the
 character grids below (one character a pixel, "." transparent) with the
@@ -194,9 +197,48 @@ ICON = """
 """
 
 
-def grid(text):
+# The outline's markers: black on white, nothing else.
+MARKER_COLLAPSED = """
+kkkkkkkkk
+kwwwwwwwk
+kwwwkwwwk
+kwwwkwwwk
+kwkkkkkwk
+kwwwkwwwk
+kwwwkwwwk
+kwwwwwwwk
+kkkkkkkkk
+"""
+
+MARKER_EXPANDED = """
+kkkkkkkkk
+kwwwwwwwk
+kwwwwwwwk
+kwwwwwwwk
+kwkkkkkwk
+kwwwwwwwk
+kwwwwwwwk
+kwwwwwwwk
+kkkkkkkkk
+"""
+
+MARKER_PAGE = """
+wkkkkkwww
+wkwwwkkww
+wkwwwkwkw
+wkwwwkkkw
+wkwkkkwkw
+wkwwwwwkw
+wkwkkkwkw
+wkwwwwwkw
+wkkkkkkkw
+"""
+
+
+def grid(text, size=16):
     rows = [r for r in text.strip("\n").split("\n")]
-    assert len(rows) == 16 and all(len(r) == 16 for r in rows), "each picture is 16 x 16"
+    assert len(rows) == size and all(len(r) == size for r in rows), (
+        "each picture is %d x %d" % (size, size))
     return [[PALETTE[ch] for ch in row] for row in rows]
 
 
@@ -232,6 +274,11 @@ def main():
     icon = grid(ICON)
     for size in (16, 32, 64, 128):
         write_png(os.path.join(out, "icon-%d.png" % size), scale(icon, size // 16))
+    markers = {201: MARKER_COLLAPSED, 202: MARKER_EXPANDED, 203: MARKER_PAGE}
+    for bitmap, picture in markers.items():
+        pixels = grid(picture, 9)
+        assert all(p in (PALETTE["k"], PALETTE["w"]) for row in pixels for p in row), "monochrome"
+        write_png(os.path.join(out, "bitmap-%d.png" % bitmap), pixels)
 
 
 if __name__ == "__main__":
