@@ -161,13 +161,14 @@ intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wPar
         case kWmPaint:
             PaintOutline(s.view);
             return 0;
-        case kWmEraseBkgnd:
-            if (s.surface != nullptr) {
-                FillViewRect(s.surface, s.client.left, s.client.top, s.client.right - s.client.left,
+        case kWmEraseBkgnd: {
+            // The surface comes with the message; the paint that follows draws.
+            Surface* surface = wParam != 0 ? reinterpret_cast<Surface*>(wParam) : s.surface;
+            if (surface != nullptr)
+                FillViewRect(surface, s.client.left, s.client.top, s.client.right - s.client.left,
                              s.client.bottom - s.client.top, kWhiteBrush);
-                PaintOutline(s.view);
-            }
             return 1;
+        }
         case kWmActivate:
             // The handheld hid its task bar again here; a desktop has none.
             return 0;

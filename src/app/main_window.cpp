@@ -1,12 +1,14 @@
 #include "app/main_window.h"
 
 #include "app/choose_section.h"
+#include "app/desktop.h"
 #include "app/main_view.h"
 #include "app/open_lesson.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "bookmarks/bookmark_list.h"
 #include "bookmarks/menu_checks.h"
+#include "clipboard/copy_lesson.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
@@ -37,10 +39,16 @@ bool IsCommandAvailable(uint16_t id) {
         case kCmdPrevious:
         case kCmdNext:
         case kCmdExit:
+        case kCmdZoomIn:
+        case kCmdZoomOut:
+        case kCmdZoomReset:
+        case kCmdNight:
+        case kCmdCopy:
+        case kCmdAppend:
             return true;
         default:
-            // About, the update check, the font dialog, search and the
-            // clipboard arrive with their own subsystems.
+            // About, the update check, the font dialog and search arrive
+            // with their own subsystems.
             return false;
     }
 }
@@ -78,8 +86,16 @@ bool HandleCommand(WindowHandle window, uint16_t id) {
                 gPlatform.window->DestroyWindow(window);
             }
             return true;
+        case kCmdCopy:
+        case kCmdAppend:
+            // A copy without memory for its text would be a copy with a
+            // lesson missing: the program gives up in order instead.
+            if (CopyLesson(gApp.mainView, id == kCmdAppend) == kCopyNoMemory) {
+                AbortForLackOfMemory();
+            }
+            return true;
         default:
-            return false;
+            return HandleDesktopCommand(window, id);
     }
 }
 
@@ -89,6 +105,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             gApp.mainWindow = window;
             // The desktop's bar is a widget beside the client area, built by
             // the platform layer before this message.
+            ShowDesktopState(window);
             CreateMainView(window);
             UpdateReverseCheck(window, true);
             UpdateBookmarkCheck(window, true);

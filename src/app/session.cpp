@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "app/desktop.h"
 #include "bookmarks/bookmark_list.h"
 #include "platform/alloc.h"
 #include "platform/constants.h"
@@ -88,6 +89,7 @@ void LoadSettings() {
         return;
     }
     KeepUsableValues();
+    LoadNightSetting();
 
     // The outline's marker glyphs, and the bookmarks.
     for (int i = 0; i < kMarkerCount; ++i) {
@@ -136,6 +138,7 @@ void SaveSettings() {
         WriteSettingDword(u"Flags", gApp.appFlags);
         if (gApp.lesson != 0)
             WriteSettingDword(u"Lesson", gApp.lesson);
+        SaveNightSetting();
     }
 
     // From here on every handler finds no view and does nothing.

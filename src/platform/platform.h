@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/bitmaps.h"
+#include "platform/clipboard.h"
 #include "platform/dialog_host.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -22,6 +23,7 @@ struct Platform {
     WindowHost* window;    // not owned
     DialogHost* dialogs;   // not owned; nullptr: no dialog can be shown
     Bitmaps* bitmaps;      // not owned; nullptr: no pictures
+    Clipboard* clipboard;  // not owned; nullptr: a clipboard that cannot be opened
 };
 
 extern Platform gPlatform;

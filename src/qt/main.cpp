@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/almanac_setup.h"
 #include "app/lesson_for.h"
@@ -22,11 +23,14 @@ const char kHelp[] =
     "article.)\n"
     "\n"
     "  /today, --today\n"
-    "               open (or, with --print, print) today's lesson even over a lesson\n"
-    "               chosen by hand\n"
+    "               open (or, with --print or --rtf, print) today's lesson even\n"
+    "               over a lesson chosen by hand\n"
     "  --quit       end the running reader, saving its settings\n"
     "  --print [N]  print lesson N (1..163), or the lesson the reader would open now,\n"
     "               as the text that Copy produces (UTF-8), and exit\n"
+    "  --rtf [N]    write lesson N (1..163), or the lesson the reader would open now,\n"
+    "               as the Rich Text document that Copy puts on the clipboard with\n"
+    "               Unicode Hebrew letters (letter base 1488) and Reverse off, and exit\n"
     "  --lesson-for FROM[..TO]\n"
     "               print one line for each day from FROM to TO (dates as YYYY-MM-DD,\n"
     "               years 0001 to 9999): the date, its Hebrew date as YEAR-MONTH-DAY\n"
@@ -85,7 +89,17 @@ int main(int argc, char** argv) {
                      tav::kTodayVariable, std::getenv(tav::kTodayVariable));
         return 2;
     }
-    if (const int status = tav::TakeAlmanacOption(&argc, argv, tav::EmbeddedAlmanac()))
+    // The reader (no mode option) goes on with the built-in almanac when the
+    // file is refused, and says so in its window; every mode ends.
+    bool readerMode = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0 && std::strcmp(argv[i], "--today") != 0 &&
+            std::strcmp(argv[i], "--almanac") != 0)
+            readerMode = false;
+    }
+    std::string refused;
+    if (const int status = tav::TakeAlmanacOption(&argc, argv, tav::EmbeddedAlmanac(),
+                                                  readerMode ? &refused : nullptr))
         return status;
     if (argc >= 2 && std::strcmp(argv[1], "--lesson-for") == 0)
         return tav::RunLessonFor(argc - 2, argv + 2, stdout, stderr);
@@ -113,10 +127,13 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(arg, "--print") == 0)
             return tav::PrintLessonCommand(argc - i - 1, argv + i + 1, today);
+        if (std::strcmp(arg, "--rtf") == 0)
+            return tav::PrintLessonCommand(argc - i - 1, argv + i + 1, today,
+                                           tav::LessonOutput::kRtf);
         return UsageError(arg);
     }
 #ifdef TAVRELON_WITH_QT
-    return tav::qt::RunReader(argc, argv, today);
+    return tav::qt::RunReader(argc, argv, today, refused);
 #else
     std::fputs("tavrelon: built without a window; see --help\n", stderr);
     return 1;

@@ -19,6 +19,8 @@
 #include "platform/platform.h"
 #include "platform/utf.h"
 #include "qt/qt_bitmaps.h"
+#include "qt/qt_clipboard.h"
+#include "qt/qt_dialog_host.h"
 #include "qt/qt_shell.h"
 #include "qt/reader_window.h"
 #include "qt/single_instance.h"
@@ -51,7 +53,7 @@ int PrintInstead(const char* why, bool today) {
 
 }  // namespace
 
-int RunReader(int argc, char** argv, bool today) {
+int RunReader(int argc, char** argv, bool today, const std::string& refusedAlmanac) {
     if (!HasDisplay()) {
         return PrintInstead("no display is available (DISPLAY and WAYLAND_DISPLAY are unset)",
                             today);
@@ -94,6 +96,8 @@ int RunReader(int argc, char** argv, bool today) {
     gPlatform.registry = &registry;
     registry.Open(registryPath);
     BeginStartup(today ? u"/today" : u"");
+    // A desktop window keeps its text off the window's edges.
+    gApp.pageMargins = true;
 
     ReaderWindow* windowPointer = nullptr;
     bool quitOnceShown = false;  // a --quit that came while the reader was starting
@@ -124,6 +128,10 @@ int RunReader(int argc, char** argv, bool today) {
 
     QtShell shell;
     gPlatform.shell = &shell;
+    QtDialogHost dialogs;
+    gPlatform.dialogs = &dialogs;
+    QtClipboard clipboard;
+    gPlatform.clipboard = &clipboard;
     QtBitmaps bitmaps;
     gPlatform.bitmaps = &bitmaps;
     LoadSession();
@@ -151,12 +159,13 @@ int RunReader(int argc, char** argv, bool today) {
     if (gSwitches.fullScreen != 0) {
         window.showFullScreen();
     } else {
-        window.show();
+        window.ShowAtStoredPlace();
     }
     window.Create();
     if (quitOnceShown) {
         window.RequestQuit();
     }
+    window.TellStartupProblems(registry.OpenProblem(), refusedAlmanac);
 
     // A quit asked for before the loop runs (during the "Resource not
     // found" message, say, whose own loop took the request) ends the reader
@@ -166,9 +175,14 @@ int RunReader(int argc, char** argv, bool today) {
     // still leaves through its destruction, which saves the settings once.
     window.DestroyWindow(window.handle());
     gPlatform.window = nullptr;
+    gPlatform.dialogs = nullptr;
     gPlatform.shell = nullptr;
+    gPlatform.clipboard = nullptr;
     gPlatform.registry = nullptr;
     gPlatform.bitmaps = nullptr;
+    // Returning destroys the application, whose X11 clipboard then hands
+    // what the reader copied to a clipboard manager, where one runs, so
+    // that it can still be pasted after the reader has ended.
     return status;
 }
 

@@ -4,21 +4,28 @@
   tools/art/draw_art.py resources/art
 
 writes
-  toolbar.png   the 112 x 16 strip of the seven tool-button images, in button
-                order: previous lesson, today, next lesson, font, search,
-                search again, choose lesson
-  icon-16.png, icon-32.png, icon-64.png, icon-128.png   the program icon
+  toolbar.png     the 112 x 16 strip of the seven tool-button images, in
+                  button order: previous lesson, today, next lesson, font,
+                  search, search again, choose lesson
+  toolbar@2x.png  the same strip at twice the size, pixel for pixel, for
+                  screens of twice the density
+  icon.svg        the program icon, scalable
+  icon-16.png     the icon drawn for 16 pixels (a pixel grid of its own)
+  icon-SIZE.png   for SIZE 24, 32, 48, 64, 128, 256: icon.svg rendered at
+                  that size (with rsvg-convert, from Debian's librsvg2-bin)
   bitmap-201.png, bitmap-202.png, bitmap-203.png   the outline's 9 x 9
-                monochrome markers: a boxed plus (a closed group), a boxed
-                minus (an open group) and a small page (any other entry)
+                  monochrome markers: a boxed plus (a closed group), a boxed
+                  minus (an open group) and a small page (any other entry)
 
-Only the standard library is used: the pictures are drawn from the
-character grids below (one character a pixel, "." transparent) with the
-16-colour palette of the handheld's bitmaps, and scaled by whole pixels.
+The small pictures are drawn from the character grids below (one character
+a pixel, "." transparent) with the 16-colour palette of the handheld's
+bitmaps; nothing but the standard library draws them. The icon is vector
+art, so that it is sharp at every size a desktop asks for.
 """
 
 import os
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -70,13 +77,13 @@ TODAY = """
 .kRRRRRRRRRRRk..
 .kkkkkkkkkkkkk..
 .kwwwwwwwwwwwk..
-.kwwwwbbbwwwwk..
-.kwwwbwwwbwwwk..
-.kwwwwwwwbwwwk..
-.kwwwwwwbwwwwk..
-.kwwwwwbwwwwwk..
-.kwwwwbbbbwwwk..
+.kwdwdwdwdwdwk..
 .kwwwwwwwwwwwk..
+.kwdwdwRRRwdwk..
+.kwwwwwRRRwwwk..
+.kwdwdwRRRwdwk..
+.kwwwwwwwwwwwk..
+.kwdwdwdwdwwwk..
 .kkkkkkkkkkkkk..
 ................
 """
@@ -263,6 +270,34 @@ def write_png(path, pixels):
         f.write(png)
 
 
+# The icon as vector art: an open book, the letter alef on its right page,
+# a red ribbon down the middle; drawn on a 256-unit square.
+ICON_SVG = """<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <title>Tavrelon</title>
+  <path d="M24 56 Q72 36 124 56 L124 212 Q72 194 24 212 Z" fill="#fdfbf4" stroke="#1b1b1b"
+        stroke-width="8" stroke-linejoin="round"/>
+  <path d="M132 56 Q184 36 232 56 L232 212 Q184 194 132 212 Z" fill="#fdfbf4" stroke="#1b1b1b"
+        stroke-width="8" stroke-linejoin="round"/>
+  <g stroke="#9a9a9a" stroke-width="7" stroke-linecap="round">
+    <path d="M44 86 Q72 78 104 86"/>
+    <path d="M44 112 Q72 104 104 112"/>
+    <path d="M44 138 Q72 130 104 138"/>
+    <path d="M44 164 Q72 156 104 164"/>
+  </g>
+  <g stroke="#16327a" stroke-width="16" stroke-linecap="round" stroke-linejoin="round"
+     fill="none">
+    <path d="M150 80 L214 178"/>
+    <path d="M210 76 Q214 104 182 124"/>
+    <path d="M178 130 Q170 152 166 176 L146 176"/>
+  </g>
+  <path d="M120 208 L120 244 L128 232 L136 244 L136 208 Z" fill="#c0261b"/>
+</svg>
+"""
+
+ICON_SIZES = (24, 32, 48, 64, 128, 256)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: draw_art.py OUTPUT_DIR")
@@ -271,9 +306,14 @@ def main():
     buttons = [grid(g) for g in (PREVIOUS, TODAY, NEXT, FONT, SEARCH, SEARCH_AGAIN, CHOOSE)]
     strip = [sum((b[y] for b in buttons), []) for y in range(16)]
     write_png(os.path.join(out, "toolbar.png"), strip)
-    icon = grid(ICON)
-    for size in (16, 32, 64, 128):
-        write_png(os.path.join(out, "icon-%d.png" % size), scale(icon, size // 16))
+    write_png(os.path.join(out, "toolbar@2x.png"), scale(strip, 2))
+    write_png(os.path.join(out, "icon-16.png"), grid(ICON))
+    svg = os.path.join(out, "icon.svg")
+    with open(svg, "w", encoding="utf-8") as f:
+        f.write(ICON_SVG)
+    for size in ICON_SIZES:
+        subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o",
+                        os.path.join(out, "icon-%d.png" % size), svg], check=True)
     markers = {201: MARKER_COLLAPSED, 202: MARKER_EXPANDED, 203: MARKER_PAGE}
     for bitmap, picture in markers.items():
         pixels = grid(picture, 9)
