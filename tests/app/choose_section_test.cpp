@@ -298,6 +298,25 @@ TEST_F(ChooseSectionTest, ASizeChangeKeepsWhatWasOpen) {
     RunChooseSection(kMainWindow, 1, gApp.font);
 }
 
+TEST_F(ChooseSectionTest, EraseFillsTheSurfaceItIsGivenAndPaintDraws) {
+    InstallOutline(TwoGroups());
+    RecordingSurface other;
+    dialogs.script = [&](WindowHandle dialog) {
+        dialogSurface.calls.clear();
+        EXPECT_EQ(dialogs.Send(dialog, kWmEraseBkgnd,
+                               reinterpret_cast<uintptr_t>(static_cast<Surface*>(&other))),
+                  1);
+        const std::vector<SurfaceCall> fills = other.CallsOf(SurfaceOp::FillRect);
+        ASSERT_EQ(fills.size(), 1u);
+        EXPECT_EQ(fills[0].rect.right, 240 - dialogs.scrollBarWidth);
+        EXPECT_EQ(fills[0].rect.bottom, 6 * kRow);
+        EXPECT_TRUE(dialogSurface.calls.empty()) << "drawing is the paint's";
+        EXPECT_EQ(dialogs.Send(dialog, kWmPaint), 0);
+        EXPECT_EQ(dialogSurface.CallsOf(SurfaceOp::DrawText).size(), 6u);
+    };
+    RunChooseSection(kMainWindow, 1, gApp.font);
+}
+
 TEST_F(ChooseSectionTest, MessagesBeforeTheViewExistsChangeNothing) {
     gChooseSection = ChooseSectionState{};
     for (uint32_t message : {kWmSize, kWmPaint, kWmKeyDown, kWmVScroll, kWmLButtonDown}) {
