@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/main_view.h"
-#include "app/menu_checks.h"
+#include "bookmarks/menu_checks.h"
 #include "calendar/calendar.h"
 #include "platform/alloc.h"
 #include "platform/messages.h"

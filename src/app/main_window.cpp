@@ -1,14 +1,16 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/choose_section.h"
 #include "app/desktop.h"
 #include "app/font_dialog.h"
 #include "app/main_view.h"
-#include "app/menu_checks.h"
 #include "app/open_lesson.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "app/update_check.h"
+#include "bookmarks/bookmark_list.h"
+#include "bookmarks/menu_checks.h"
 #include "clipboard/copy_lesson.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -37,6 +39,9 @@ bool IsCommandAvailable(uint16_t id) {
         case kCmdFont:
         case kCmdReverse:
         case kCmdToday:
+        case kCmdIndex:
+        case kCmdChooseArticle:
+        case kCmdBookmark:
         case kCmdPrevious:
         case kCmdNext:
         case kCmdExit:
@@ -48,8 +53,7 @@ bool IsCommandAvailable(uint16_t id) {
         case kCmdAppend:
             return true;
         default:
-            // The index, bookmarks and search arrive with their own
-            // subsystems.
+            // Search arrives with its own subsystem.
             return false;
     }
 }
@@ -72,6 +76,18 @@ bool HandleCommand(WindowHandle window, uint16_t id) {
             return true;
         case kCmdToday:
             OpenLesson(window, 0);
+            return true;
+        case kCmdIndex:
+        case kCmdChooseArticle: {
+            const uint16_t chosen = RunChooseSection(window, gApp.lesson, gApp.font);
+            if (chosen != 0 && chosen != gApp.lesson) {
+                OpenLesson(window, chosen);
+            }
+            return true;
+        }
+        case kCmdBookmark:
+            ToggleBookmark(window, IsBookmarked());
+            UpdateBookmarkCheck(window, true);
             return true;
         case kCmdPrevious:
             StepLesson(window, -1);

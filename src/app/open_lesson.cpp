@@ -1,7 +1,7 @@
 #include "app/open_lesson.h"
 
 #include "app/main_view.h"
-#include "app/menu_checks.h"
+#include "bookmarks/menu_checks.h"
 #include "calendar/daily_lesson.h"
 #include "platform/alloc.h"
 #include "state/app_state.h"

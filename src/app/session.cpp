@@ -1,7 +1,7 @@
 #include "app/session.h"
 
 #include "app/desktop.h"
-
+#include "bookmarks/bookmark_list.h"
 #include "platform/alloc.h"
 #include "platform/constants.h"
 #include "platform/platform.h"
@@ -107,10 +107,17 @@ void LoadSettings() {
     KeepUsableValues();
     LoadNightSetting();
 
-    // The outline's marker bitmaps (resources 201, 202 and 203) are loaded
-    // into AppState here once the outline subsystem brings them, and the
-    // BookmarkList is restored from "Bookmarks" (LoadBookmarks) once the
-    // bookmarks subsystem exists.
+    // The outline's marker glyphs, and the bookmarks.
+    for (int i = 0; i < kMarkerCount; ++i) {
+        gApp.markerBitmaps[i] =
+            gPlatform.bitmaps != nullptr
+                ? gPlatform.bitmaps->LoadBitmap(static_cast<uint16_t>(kFirstMarkerBitmap + i))
+                : 0;
+    }
+    if (LoadBookmarks() != 0) {
+        AbortForLackOfMemory();
+        return;
+    }
 
     gApp.settingsLoaded = true;
     // "Program Path" creates the key at every start.
@@ -119,7 +126,11 @@ void LoadSettings() {
 }
 
 void SaveSettings() {
-    // The marker bitmaps loaded by LoadSettings are deleted here once they exist.
+    for (SurfaceObject& marker : gApp.markerBitmaps) {
+        if (marker != 0 && gPlatform.bitmaps != nullptr)
+            gPlatform.bitmaps->DeleteBitmap(marker);
+        marker = 0;
+    }
 
     // Written once: after AllocOrAbort gave up, the window's destruction
     // comes here again and finds the values already stored.
@@ -156,8 +167,9 @@ void SaveSettings() {
     DestroyTextView(gApp.mainView);
     gApp.mainView = nullptr;
 
-    // Here the BookmarkList is saved to "Bookmarks" and released
-    // (SaveBookmarks, FreeBookmarks) once the bookmark list exists.
+    if (write)
+        SaveBookmarks();
+    FreeBookmarks();
 
     if (write) {
         gApp.settingsSaved = true;

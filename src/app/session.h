@@ -3,8 +3,9 @@
 // one way of giving up when memory runs out (AllocOrAbort).
 //
 // The values live in AppState (FontSpec, LastPosition, AppFlags, Lesson,
-// the search pattern) and in the registry under the program's key, read and
-// written through the settings store (settings/settings.h). A value that is
+// the search pattern, the bookmarks) and in the registry under the
+// program's key, read and written through the settings store
+// (settings/settings.h). A value that is
 // 0 or empty at exit is not written, so what an earlier run stored survives.
 #pragma once
 
@@ -14,15 +15,17 @@ namespace tav {
 
 extern const char16_t kOutOfMemoryText[];
 
-// Restores FontSpec, SearchString, LastPosition, AppFlags and Lesson from the
-// registry (after AppState has been cleared) and records the program's path.
+// Restores FontSpec, SearchString, LastPosition, AppFlags, Lesson and the
+// bookmarks from the registry (after AppState has been cleared), loads the
+// outline's marker bitmaps and records the program's path.
 // Sets gApp.settingsLoaded when done. When memory runs out while reading,
 // it gives up as AllocOrAbort does (message, SaveSettings, quit request) and
 // the settings count as not loaded.
 void LoadSettings();
 
-// Writes the remembered fields back and makes them durable, destroys the
-// MainView and asks the message loop to end. Writes nothing before
+// Deletes the marker bitmaps, writes the remembered fields and the
+// bookmarks back and makes them durable, releases the bookmark list,
+// destroys the MainView and asks the message loop to end. Writes nothing before
 // LoadSettings has completed (a failure during start-up must not put zeros
 // and defaults over what the user had), and only once per process.
 void SaveSettings();

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qt/qt_bitmaps.h"
+
 namespace tav {
 
 struct QtSurface::FontData {
@@ -401,22 +403,30 @@ bool QtSurface::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bott
     return true;
 }
 
-bool QtSurface::GetBitmapSize(SurfaceObject bitmap, int32_t* width, int32_t* height) {
+const QImage* QtSurface::BitmapOf(SurfaceObject bitmap) const {
     const Object* o = Find(bitmap);
-    if (o == nullptr || o->kind != Kind::Bitmap)
+    if (o != nullptr)
+        return o->kind == Kind::Bitmap ? &o->bitmap : nullptr;
+    // The program's pictures, shared by every surface.
+    return QtBitmaps::Find(bitmap);
+}
+
+bool QtSurface::GetBitmapSize(SurfaceObject bitmap, int32_t* width, int32_t* height) {
+    const QImage* image = BitmapOf(bitmap);
+    if (image == nullptr)
         return false;
-    *width = o->bitmap.width();
-    *height = o->bitmap.height();
+    *width = image->width();
+    *height = image->height();
     return true;
 }
 
 bool QtSurface::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height,
                            SurfaceObject bitmap, int32_t sourceX, int32_t sourceY,
                            int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) {
-    const Object* o = Find(bitmap);
-    if (o == nullptr || o->kind != Kind::Bitmap || rop != kSourceCopy)
+    const QImage* image = BitmapOf(bitmap);
+    if (image == nullptr || rop != kSourceCopy)
         return false;
-    QImage picture = o->bitmap;
+    QImage picture = *image;
     if (night_) {
         // Pictures drawn black on white turn light on dark with the page.
         picture = picture.convertToFormat(QImage::Format_ARGB32);

@@ -34,7 +34,8 @@ class QtSurface final : public Surface {
     // The back buffer with everything drawn so far.
     const QImage& Image();
     // Makes `image` a bitmap the surface can copy from; the handle lives as
-    // long as the surface (DeleteObject releases it earlier).
+    // long as the surface (DeleteObject releases it earlier). The program's
+    // pictures (QtBitmaps) can be copied from without this.
     SurfaceObject AddBitmap(const QImage& image);
     // The QFont a font handle stands for (the default font for others).
     QFont FontOf(SurfaceObject font) const;
@@ -97,6 +98,8 @@ class QtSurface final : public Surface {
 
     Object* Find(SurfaceObject handle);
     const Object* Find(SurfaceObject handle) const;
+    // A bitmap of the surface's own, or one of the program's pictures.
+    const QImage* BitmapOf(SurfaceObject bitmap) const;
     FontData& SelectedFont();
     QPainter& Painter();
     SurfaceObject Add(Object object);

@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
+#include "qt/qt_bitmaps.h"
 #include "qt/qt_clipboard.h"
 #include "qt/qt_dialog_host.h"
 #include "qt/qt_shell.h"
@@ -128,6 +129,8 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
     gPlatform.dialogs = &dialogs;
     QtClipboard clipboard;
     gPlatform.clipboard = &clipboard;
+    QtBitmaps bitmaps;
+    gPlatform.bitmaps = &bitmaps;
     LoadSession();
     if (gApp.quitRequested) {
         // Memory ran out while the settings were read: the message has been
@@ -177,6 +180,7 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
     gPlatform.shell = nullptr;
     gPlatform.clipboard = nullptr;
     gPlatform.registry = nullptr;
+    gPlatform.bitmaps = nullptr;
     // Returning destroys the application, whose X11 clipboard then hands
     // what the reader copied to a clipboard manager, where one runs, so
     // that it can still be pasted after the reader has ended.

@@ -1,5 +1,7 @@
 #include "state/app_state.h"
 
+#include "platform/alloc.h"
+
 namespace tav {
 
 AppState gApp{};
@@ -17,6 +19,7 @@ size_t CopyFaceName(char16_t (&dest)[kFaceNameCapacity], const char16_t* source)
 }
 
 void ResetAppState() {
+    Free(gApp.bookmarks.list);
     gApp = AppState{};
 }
 

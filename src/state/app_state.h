@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/constants.h"
+#include "platform/surface.h"
 
 namespace tav {
 
@@ -54,6 +55,21 @@ constexpr int kTapPageModeShift = 24;
 // The search pattern: at most 33 LetterForm bytes and a 0.
 constexpr int kSearchPatternSize = 34;
 
+// The outline's marker glyphs, 9 x 9 pixels: bitmap resources 201 (a
+// collapsed group), 202 (an expanded group) and 203 (any other record).
+constexpr int kMarkerCount = 3;
+constexpr uint16_t kFirstMarkerBitmap = 201;
+constexpr int kMarkerCollapsed = 0;
+constexpr int kMarkerExpanded = 1;
+constexpr int kMarkerPage = 2;
+
+// The bookmarked lessons in the order they were added, each followed by the
+// next and the last by a 0 element.
+struct BookmarkList {
+    uint16_t* list;  // owned; nullptr before LoadBookmarks and after FreeBookmarks
+    uint16_t count;  // lesson numbers before the 0 element
+};
+
 struct AppState {
     FontSpec font;
     uint16_t lastPosition;  // the MainView's top row, in rows
@@ -89,6 +105,13 @@ struct AppState {
     // Night reading, light on dark: 1 on, 0 off, -1 as the desktop's colour
     // scheme is (nothing chosen yet).
     int32_t night;
+
+    // Loaded by LoadSettings, deleted by SaveSettings; 0 when not loaded.
+    SurfaceObject markerBitmaps[kMarkerCount];
+    BookmarkList bookmarks;
+    // Set by answering Cancel to "Remove Bookmark?": later removals in this
+    // run are not asked. Never stored.
+    bool skipRemovePrompt;
 };
 
 extern AppState gApp;
@@ -110,7 +133,8 @@ struct Switches {
 
 extern Switches gSwitches;
 
-// Clears gApp to zeros, as start-up does.
+// Clears gApp to zeros, as start-up does, releasing the bookmark list it
+// holds.
 void ResetAppState();
 
 // Clears gApp and gSwitches: a process that has not started yet.

@@ -86,11 +86,12 @@ uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error) {
     return buffer;
 }
 
-uint8_t* LoadLesson(int32_t lesson, int32_t* error) {
-    return LoadLessonChecked(lesson, error, nullptr);
+uint8_t* LoadLesson(int32_t lesson, int32_t* error, uint32_t* bufferSize) {
+    return LoadLessonChecked(lesson, error, nullptr, bufferSize);
 }
 
-uint8_t* LoadLessonChecked(int32_t lesson, int32_t* error, DocumentCheck* check) {
+uint8_t* LoadLessonChecked(int32_t lesson, int32_t* error, DocumentCheck* check,
+                           uint32_t* bufferSize) {
     if (check != nullptr)
         *check = DocumentCheck{kDocumentSound, 0, 0};
     // Below 1 (and so every negative number, INT32_MIN included) is no lesson.
@@ -129,16 +130,20 @@ uint8_t* LoadLessonChecked(int32_t lesson, int32_t* error, DocumentCheck* check)
         available = compressed;
     uint8_t* document =
         UnCompress(data.bytes + kResourceHeaderSize, available, uncompressed, error);
-    if (document == nullptr || lesson == kOutlineLesson)
+    if (document == nullptr)
         return document;
-    const DocumentCheck walk = CheckDocument(document, uncompressed);
-    if (check != nullptr)
-        *check = walk;
-    if (DocumentUnreadable(walk)) {
-        Free(document);
-        SetError(error, kLoadMalformed);
-        return nullptr;
+    if (lesson != kOutlineLesson) {
+        const DocumentCheck walk = CheckDocument(document, uncompressed);
+        if (check != nullptr)
+            *check = walk;
+        if (DocumentUnreadable(walk)) {
+            Free(document);
+            SetError(error, kLoadMalformed);
+            return nullptr;
+        }
     }
+    if (bufferSize != nullptr)
+        *bufferSize = uint32_t{uncompressed} + kDocumentPadding;
     return document;
 }
 

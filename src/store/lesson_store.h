@@ -47,12 +47,15 @@ constexpr bool IsLessonNumber(int32_t n) {
 // kDocumentPadding zero bytes (the end marker at index U first); the caller owns it and releases it
 // with tav::Free. On failure returns nullptr and, when `error` is given, stores a kLoad* code in
 // it. A lesson below 1 returns nullptr and leaves *error untouched.
-uint8_t* LoadLesson(int32_t lesson, int32_t* error);
+// `bufferSize` (optional, out) receives the buffer's size, U + kDocumentPadding,
+// on success only.
+uint8_t* LoadLesson(int32_t lesson, int32_t* error, uint32_t* bufferSize = nullptr);
 
 // LoadLesson that also stores what the walk found in *check (optional;
 // written when the document was decoded, problem kDocumentSound otherwise).
 struct DocumentCheck;
-uint8_t* LoadLessonChecked(int32_t lesson, int32_t* error, DocumentCheck* check);
+uint8_t* LoadLessonChecked(int32_t lesson, int32_t* error, DocumentCheck* check,
+                           uint32_t* bufferSize = nullptr);
 
 // A sentence for a kLoad* code, for messages of the tools and display-less modes.
 const char* LoadErrorText(int32_t code);

@@ -1,10 +1,9 @@
 #include "view/layout.h"
 
-#include <cstring>
-
 #include "platform/alloc.h"
 #include "store/display_text.h"
 #include "store/document.h"
+#include "view/line_table.h"
 
 namespace tav {
 
@@ -16,20 +15,7 @@ constexpr uint32_t kMaxRows = 0xFFFF;
 
 // Makes sure line `i` and the terminating entry after it fit the table.
 bool EnsureRoom(TextView* view, uint32_t i) {
-    if (i < view->capacity)
-        return true;
-    const uint32_t grown = uint32_t{view->capacity} + kTableStep;
-    const uint16_t capacity = static_cast<uint16_t>(grown > kMaxRows ? kMaxRows : grown);
-    if (capacity <= view->capacity)
-        return false;
-    LineEntry* table = AllocArray<LineEntry>(size_t{capacity} + 1);
-    if (table == nullptr)
-        return false;
-    std::memcpy(table, view->lines, sizeof(LineEntry) * view->capacity);
-    Free(view->lines);
-    view->lines = table;
-    view->capacity = capacity;
-    return true;
+    return GrowLineTable(&view->lines, &view->capacity, i, kTableStep);
 }
 
 int32_t ComputeLastTopRow(const TextView* view) {

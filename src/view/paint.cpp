@@ -90,19 +90,6 @@ const uint8_t* HebrewLabel(const uint8_t* document, const LineEntry& line, uint3
     return at;
 }
 
-// Selects the style font of `attribute` (with the `request` bits) when its
-// StyleCode differs from `*current`'s, keeping in `*saved` the first font it
-// replaced, which the caller selects back when done.
-void FollowStyle(TextView* view, uint8_t attribute, uint32_t request, uint8_t* current,
-                 SurfaceObject* saved) {
-    if (StyleCode(attribute ^ *current) != 0) {
-        const SurfaceObject previous = SelectStyleFont(view, attribute | request);
-        if (*saved == 0)
-            *saved = previous;
-    }
-    *current = attribute;
-}
-
 // Hands the pieces of one text line to the walk's action.
 void WalkTextLine(TextView* view, const LineWalk& walk, const LineEntry& line, int32_t y) {
     const int32_t x = LineX(line);
@@ -214,7 +201,8 @@ int32_t WalkVisibleLines(TextView* view, const LineWalk& walk) {
                                       ConversionMode{kBaseLatin, false}},
                             walk.context);
             } else {
-                FollowStyle(view, line->attribute, walk.fontRequest, &current, &savedFont);
+                FollowStyle(StyleFontsOf(view), line->attribute, walk.fontRequest, &current,
+                            &savedFont);
                 WalkTextLine(view, walk, *line, y);
             }
         }

@@ -34,52 +34,24 @@ TextView* CreateTextView(Surface* surface, const SurfaceRect* rect, const FontSp
 }
 
 SurfaceObject CreateStyleFont(const TextView* view, uint8_t styleCode) {
-    LogicalFont font{};
-    CopyFaceName(font.faceName, view->font.faceName);
-    font.height = StyleFontHeight(styleCode, view->font.height);
-    font.weight = IsBold(styleCode) ? kWeightBold : kWeightNormal;
-    return view->surface->CreateFontIndirect(font);
+    return MakeStyleFont(view->surface, view->font, styleCode);
+}
+
+StyleFonts StyleFontsOf(TextView* view) {
+    return StyleFonts{view->surface, &view->font, &view->fontCache};
 }
 
 SurfaceObject SelectStyleFont(TextView* view, uint32_t request) {
     if (view == nullptr)
         return 0;
-    const uint8_t style = StyleCode(static_cast<uint8_t>(request));
-    FontCacheNode* node = view->fontCache;
-    while (node != nullptr && node->styleCode != style)
-        node = node->next;
-    SurfaceObject font = node != nullptr ? node->font : 0;
-    if (font == 0) {
-        // A node emptied earlier stays behind the new one and is never found again.
-        font = CreateStyleFont(view, style);
-        auto* fresh = static_cast<FontCacheNode*>(Alloc(sizeof(FontCacheNode)));
-        if (fresh == nullptr) {
-            // No room to remember the font: rather than select a font nobody
-            // would delete, select nothing.
-            if (font != 0)
-                view->surface->DeleteObject(font);
-            font = 0;
-        } else {
-            *fresh = FontCacheNode{view->fontCache, font, style};
-            view->fontCache = fresh;
-        }
-    }
-    if ((request & kStyleColour) != 0)
-        view->surface->SetTextColor(IsBlue(style) ? kBlue : kBlack);
-    if (font == 0)
-        return 0;
-    return view->surface->SelectObject(font);
+    return SelectCachedStyleFont(StyleFontsOf(view), request);
 }
 
 int32_t SetViewFont(TextView* view, const FontSpec* font) {
     if (view == nullptr)
         return -1;
     if (font == nullptr) {
-        for (FontCacheNode* node = view->fontCache; node != nullptr; node = node->next) {
-            if (node->font != 0)
-                view->surface->DeleteObject(node->font);
-            node->font = 0;
-        }
+        DeleteCachedFonts(view->surface, view->fontCache);
         return 0;
     }
     view->font = *font;
@@ -108,14 +80,7 @@ void DestroyTextView(TextView* view) {
         return;
     Free(view->document);
     Free(view->lines);
-    FontCacheNode* node = view->fontCache;
-    while (node != nullptr) {
-        FontCacheNode* next = node->next;
-        if (node->font != 0)
-            view->surface->DeleteObject(node->font);
-        Free(node);
-        node = next;
-    }
+    ReleaseFontCache(view->surface, &view->fontCache);
     Free(view);
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/surface.h"
 #include "state/app_state.h"
+#include "view/font_cache.h"
 
 namespace tav {
 
@@ -25,12 +26,6 @@ struct LineEntry {
     uint16_t width;     // measured width of the slice; for a rule, the rule's width
     uint16_t height;    // tmHeight of the line's font
     uint8_t attribute;  // the record's AttributeByte; the gap bit only on its last line
-};
-
-struct FontCacheNode {
-    FontCacheNode* next;
-    SurfaceObject font;  // 0 when deleted or when the platform could not make it
-    uint8_t styleCode;
 };
 
 struct TextView {
@@ -51,9 +46,6 @@ struct TextView {
     uint16_t highlightEnd;
 };
 
-// Request bit of SelectStyleFont: also set the text colour of the style.
-constexpr uint32_t kStyleColour = 0x100;
-
 // A new view on `surface` (required) showing nothing yet. `rect` (optional)
 // gives left, top, right, bottom. With `capacity` not 0 a table for that many
 // lines is allocated; if that fails the view starts without one and
@@ -62,20 +54,17 @@ constexpr uint32_t kStyleColour = 0x100;
 TextView* CreateTextView(Surface* surface, const SurfaceRect* rect, const FontSpec& font,
                          uint16_t capacity);
 
-// A new font for `styleCode` in the view's face: large (0x04) is 5/4 of the
-// FontSpec height (20 for height 0), else small (0x02) 6/8 (14 for 0); bold
-// (0x08) weighs 700. Returns 0 when the surface cannot make it; otherwise the
-// caller owns the font.
+// MakeStyleFont (font_cache.h) in the view's face. The caller owns the font;
+// 0 when the surface cannot make it.
 SurfaceObject CreateStyleFont(const TextView* view, uint8_t styleCode);
 
-// Selects the cached font of StyleCode request & 0x1F, creating and caching it
-// on first use, and returns the font it replaced, which the caller selects
-// back when done. With kStyleColour in `request` also sets the text colour:
-// blue for StyleCodes with both 0x04 and 0x08, else black.
-// When no font can be had (the platform refuses it, or there is no memory for
-// its cache node) nothing is selected and 0 is returned: selecting 0 back is
-// harmless. Without a view returns 0 and does nothing.
+// SelectCachedStyleFont (font_cache.h) with the view's own cache: returns the
+// font replaced, which the caller selects back, or 0 when nothing was
+// selected. Without a view returns 0 and does nothing.
 SurfaceObject SelectStyleFont(TextView* view, uint32_t request);
+
+// The view's surface, FontSpec and font cache, for the font_cache.h functions.
+StyleFonts StyleFontsOf(TextView* view);
 
 // Without `font`: deletes every cached font (the nodes stay, emptied) and
 // returns 0. With one: copies it, remakes the font of every cache node, lays

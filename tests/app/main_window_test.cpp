@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
     AddLesson(kTodaysLesson, 40);
     Start(u"");
     for (uint16_t id :
-         {kCmdIndex, kCmdChooseArticle, kCmdBookmark, kCmdSearch, kCmdSearchAgain, kCmdGoMenu}) {
+         {kCmdSearch, kCmdSearchAgain, kCmdGoMenu}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(IsCommandAvailable(id));
         host.defaultHandled.clear();
@@ -134,8 +134,9 @@ TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
     int available = 0;
     for (int i = 0; i < kGoMenuCount; ++i)
         available += kGoMenu[i].id != 0 && IsCommandAvailable(kGoMenu[i].id);
-    EXPECT_EQ(available, 14) << "About, Check For Updates, Font, Reverse, Today, Previous, Next, "
-                                "Copy, Append, Exit, the three sizes and night reading";
+    EXPECT_EQ(available, 16) << "About, Check For Updates, Font, Reverse, Today, Index, Bookmark, "
+                                "Previous, Next, Copy, Append, Exit, the three sizes and night "
+                                "reading";
 }
 
 TEST_F(MainWindowTest, EveryWayOutSavesTheSettingsAndEndsTheLoop) {

@@ -296,5 +296,23 @@ TEST_F(ReaderEndToEnd, WithoutADisplayItPrintsTodaysLesson) {
     }
 }
 
+// The bookmarks live in "Bookmarks" between runs: what a run read is what
+// it writes back at --quit, and a first run writes the empty list.
+TEST_F(ReaderEndToEnd, TheBookmarksAreStoredAtQuit) {
+    StartReader();
+    ASSERT_EQ(Run("--quit").status, 0);
+    ASSERT_EQ(ReaderStatus(), 0) << ReadWhole(dir / "reader.err");
+    EXPECT_NE(ReadWhole(Registry()).find("\"Bookmarks\"=hex:00,00\n"), std::string::npos)
+        << ReadWhole(Registry());
+
+    // Lessons 12 and 140, bookmarked in that order.
+    StoreSettings("\"Bookmarks\"=hex:0c,00,8c,00,00,00\r\n");
+    StartReader();
+    ASSERT_EQ(Run("--quit").status, 0);
+    ASSERT_EQ(ReaderStatus(), 0) << ReadWhole(dir / "reader.err");
+    EXPECT_NE(ReadWhole(Registry()).find("\"Bookmarks\"=hex:0c,00,8c,00,00,00"), std::string::npos)
+        << ReadWhole(Registry());
+}
+
 }  // namespace
 }  // namespace tav::test

@@ -33,6 +33,7 @@ class CoreTest : public ::testing::Test {
         AllocFailAfter(-1);
         ReleaseConversionBuffer(&gConversion);
         ResetPlatform();
+        ResetAppState();  // program-wide state owns the bookmark list
         EXPECT_EQ(AllocLiveBlocks(), liveAtStart_) << "the test left blocks allocated";
     }
 

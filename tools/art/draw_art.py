@@ -15,6 +15,9 @@ writes
                   that size (with rsvg-convert, from Debian's librsvg2-bin)
   bitmap-113.png  the About box's picture: 53 x 67, monochrome (1 bit a
                   pixel): the almanac as a bound book with an alef on its cover
+  bitmap-201.png, bitmap-202.png, bitmap-203.png   the outline's 9 x 9
+                  monochrome markers: a boxed plus (a closed group), a boxed
+                  minus (an open group) and a small page (any other entry)
 
 The small pictures are drawn from the character grids below (one character
 a pixel, "." transparent) with the 16-colour palette of the handheld's
@@ -288,9 +291,48 @@ def write_png_mono(path, rows):
     write_png_chunks(path, struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0), raw)
 
 
-def grid(text):
+# The outline's markers: black on white, nothing else.
+MARKER_COLLAPSED = """
+kkkkkkkkk
+kwwwwwwwk
+kwwwkwwwk
+kwwwkwwwk
+kwkkkkkwk
+kwwwkwwwk
+kwwwkwwwk
+kwwwwwwwk
+kkkkkkkkk
+"""
+
+MARKER_EXPANDED = """
+kkkkkkkkk
+kwwwwwwwk
+kwwwwwwwk
+kwwwwwwwk
+kwkkkkkwk
+kwwwwwwwk
+kwwwwwwwk
+kwwwwwwwk
+kkkkkkkkk
+"""
+
+MARKER_PAGE = """
+wkkkkkwww
+wkwwwkkww
+wkwwwkwkw
+wkwwwkkkw
+wkwkkkwkw
+wkwwwwwkw
+wkwkkkwkw
+wkwwwwwkw
+wkkkkkkkw
+"""
+
+
+def grid(text, size=16):
     rows = [r for r in text.strip("\n").split("\n")]
-    assert len(rows) == 16 and all(len(r) == 16 for r in rows), "each picture is 16 x 16"
+    assert len(rows) == size and all(len(r) == size for r in rows), (
+        "each picture is %d x %d" % (size, size))
     return [[PALETTE[ch] for ch in row] for row in rows]
 
 
@@ -365,6 +407,11 @@ def main():
     picture = about_picture()
     assert len(picture) == ABOUT_HEIGHT and len(picture[0]) == ABOUT_WIDTH
     write_png_mono(os.path.join(out, "bitmap-113.png"), picture)
+    markers = {201: MARKER_COLLAPSED, 202: MARKER_EXPANDED, 203: MARKER_PAGE}
+    for bitmap, picture in markers.items():
+        pixels = grid(picture, 9)
+        assert all(p in (PALETTE["k"], PALETTE["w"]) for row in pixels for p in row), "monochrome"
+        write_png(os.path.join(out, "bitmap-%d.png" % bitmap), pixels)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-#include "app/menu_checks.h"
+#include "bookmarks/menu_checks.h"
 
+#include "bookmarks/bookmark_list.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
@@ -35,9 +36,7 @@ void UpdateReverseCheck(WindowHandle window, bool set) {
 }
 
 void UpdateBookmarkCheck(WindowHandle window, bool set) {
-    // The bookmark list answers here once it exists.
-    const uint32_t bookmarked = 0;
-    SetMenuCheck(window, set, kCmdBookmark, bookmarked);
+    SetMenuCheck(window, set, kCmdBookmark, IsBookmarked() ? 1 : 0);
 }
 
 }  // namespace tav

@@ -13,11 +13,12 @@ namespace tav {
 int32_t SetMenuCheck(WindowHandle window, bool set, uint16_t id, uint32_t wanted);
 
 // With `set` shows FlagReverse as the Reverse check mark; without, toggles
-// the mark and FlagReverse follows it.
+// the mark and FlagReverse follows it, and so does the MainView's own copy
+// of the option (its `reverse`).
 void UpdateReverseCheck(WindowHandle window, bool set);
 
-// Shows whether the current lesson is bookmarked as the Bookmark check mark.
-// Until the bookmark list exists no lesson is bookmarked.
+// With `set` shows whether the current lesson is bookmarked (IsBookmarked)
+// as the Bookmark check mark; without, toggles the mark.
 void UpdateBookmarkCheck(WindowHandle window, bool set);
 
 }  // namespace tav

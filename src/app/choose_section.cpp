@@ -1,0 +1,233 @@
+#include "app/choose_section.h"
+
+#include "app/session.h"
+#include "bookmarks/bookmarks_page.h"
+#include "outline/outline_expansion.h"
+#include "outline/outline_paint.h"
+#include "platform/alloc.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "store/lesson_store.h"
+#include "view/paint.h"
+
+namespace tav {
+
+const DialogTemplate kChooseSectionDialog{118, u"Choose Section", 160, 160, true, nullptr, 0};
+
+ChooseSectionState gChooseSection{};
+
+namespace {
+
+// What the dialog passes to PrepareDialog: sized to the full screen, with the
+// input panel down and no menu bar.
+constexpr uint32_t kPrepareFullScreen = 0x1E;
+
+DialogHost* Host() {
+    return gPlatform.dialogs;
+}
+
+// The client rectangle less what the scroll bar covers of it.
+SurfaceRect ClientBesideScrollBar(WindowHandle dialog) {
+    SurfaceRect client{};
+    Host()->GetClientRect(dialog, &client);
+    client.right -= Host()->ScrollBarWidth();
+    return client;
+}
+
+// Memory ran out while the dialog worked: the program ends in order, and the
+// dialog with it, choosing nothing.
+void GiveUp() {
+    AbortForLackOfMemory();
+    gChooseSection.result = 0;
+    Host()->EndDialog(gChooseSection.dialog, kIdCancel);
+}
+
+// The delta of a scroll-bar request.
+int32_t ScrollDelta(uintptr_t wParam, const OutlineView& view) {
+    switch (LowWord(wParam)) {
+        case kSbLineUp:
+            return -1;
+        case kSbLineDown:
+            return 1;
+        case kSbPageUp:
+            return -view.paintedCount;
+        case kSbPageDown:
+            return view.paintedCount;
+        case kSbThumbPosition:
+        case kSbThumbTrack:
+            return static_cast<int16_t>(HighWord(wParam)) - view.topLine;
+        case kSbTop:
+            return -view.topLine;
+        case kSbBottom:
+            return 1;  // one line down, as the dialog always had it
+        default:
+            return 0;
+    }
+}
+
+void OnSize(uint32_t width, uint32_t height) {
+    ChooseSectionState& s = gChooseSection;
+    int32_t status = 0;
+    uint16_t* saved = SaveOutlineExpansion(s.view, &status);
+    if (status == kOutlineNoMemory) {
+        GiveUp();
+        return;
+    }
+    s.client = ClientBesideScrollBar(s.dialog);
+    // The view stays clear of the part of the client area the scroll bar covers.
+    const int32_t result =
+        SetOutlineSize(s.view, static_cast<int32_t>(width) - Host()->ScrollBarWidth(),
+                       static_cast<int32_t>(height));
+    RestoreOutlineExpansion(s.view, saved);
+    Free(saved);
+    if (result == kOutlineNoMemory) {
+        GiveUp();
+        return;
+    }
+    if (s.view->lastTopLine == 0)
+        s.view->topLine = 0;
+    PaintOutline(s.view);
+    SyncOutlineScrollBar();
+}
+
+}  // namespace
+
+uint16_t RunChooseSection(WindowHandle owner, uint16_t currentLesson, const FontSpec& font) {
+    gChooseSection = ChooseSectionState{};
+    gChooseSection.font = &font;
+    gChooseSection.result = currentLesson;
+    if (Host() == nullptr)
+        return 0;
+    Host()->RunModal(kChooseSectionDialog, owner, ChooseSectionProc, 0);
+    const uint16_t result = gChooseSection.result;
+    gChooseSection = ChooseSectionState{};
+    return result;
+}
+
+int32_t LoadOutline() {
+    ChooseSectionState& s = gChooseSection;
+    IndexDocument outline{};
+    outline.bytes = LoadLesson(kOutlineLesson, nullptr, &outline.size);
+    outline = BuildBookmarksPage(outline);
+    if (s.surface == nullptr) {
+        // Nothing to draw on: the dialog stays empty.
+        Free(outline.bytes);
+        return 0;
+    }
+    s.view = CreateOutlineView(s.surface, s.client, *s.font, 100);
+    if (s.view == nullptr) {
+        Free(outline.bytes);
+        return kOutlineNoMemory;
+    }
+    s.view->reverse = ReverseOption();
+    const int32_t result = LayoutOutline(s.view, outline);
+    if (s.view->document.bytes != outline.bytes)
+        Free(outline.bytes);  // refused: the view shows nothing
+    if (result == kOutlineNoMemory)
+        return kOutlineNoMemory;
+    RevealLesson(s.view, s.result);
+    SyncOutlineScrollBar();
+    return 0;
+}
+
+void SyncOutlineScrollBar() {
+    const ChooseSectionState& s = gChooseSection;
+    if (s.view == nullptr || Host() == nullptr)
+        return;
+    Host()->SetScrollInfo(s.dialog, 0, s.view->lastTopLine, s.view->topLine, 0, true);
+}
+
+intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
+                           intptr_t lParam) {
+    ChooseSectionState& s = gChooseSection;
+    switch (message) {
+        case kWmInitDialog:
+            s.dialog = dialog;
+            s.surface = Host()->GetDC(dialog);
+            s.client = ClientBesideScrollBar(dialog);
+            if (LoadOutline() == kOutlineNoMemory) {
+                GiveUp();
+                return 0;
+            }
+            Host()->PrepareDialog(dialog, kPrepareFullScreen);
+            return 0;
+        case kWmSize:
+            // Until the view exists there is nothing to resize.
+            if (s.view != nullptr) {
+                const auto size = static_cast<uintptr_t>(lParam);
+                OnSize(LowWord(size), HighWord(size));
+            }
+            return 0;
+        case kWmPaint:
+            PaintOutline(s.view);
+            return 0;
+        case kWmEraseBkgnd: {
+            // The surface comes with the message; the paint that follows draws.
+            Surface* surface = wParam != 0 ? reinterpret_cast<Surface*>(wParam) : s.surface;
+            if (surface != nullptr)
+                FillViewRect(surface, s.client.left, s.client.top, s.client.right - s.client.left,
+                             s.client.bottom - s.client.top, kWhiteBrush);
+            return 1;
+        }
+        case kWmActivate:
+            // The handheld hid its task bar again here; a desktop has none.
+            return 0;
+        case kWmKeyDown:
+            switch (static_cast<uint32_t>(wParam)) {
+                case kVkPrior:
+                case kVkUp:
+                    ScrollOutline(s.view, -1);
+                    break;
+                case kVkNext:
+                case kVkDown:
+                    ScrollOutline(s.view, 1);
+                    break;
+                default:
+                    return 1;
+            }
+            SyncOutlineScrollBar();
+            return 0;
+        case kWmVScroll: {
+            const int32_t delta = s.view != nullptr ? ScrollDelta(wParam, *s.view) : 0;
+            if (delta != 0) {
+                ScrollOutline(s.view, delta);
+                SyncOutlineScrollBar();
+            }
+            return 1;
+        }
+        case kWmLButtonDown: {
+            const auto position = static_cast<uintptr_t>(lParam);
+            const int32_t hit = HitTestOutline(s.view, static_cast<int32_t>(LowWord(position)),
+                                               static_cast<int32_t>(HighWord(position)));
+            if (hit > 0) {
+                s.result = static_cast<uint16_t>(hit);
+                Host()->EndDialog(dialog, kIdOk);
+            } else if (hit < 0) {
+                SyncOutlineScrollBar();
+            }
+            return 0;
+        }
+        case kWmCommand:
+            if (LowWord(wParam) == kIdOk) {
+                Host()->EndDialog(dialog, kIdOk);
+                return 1;
+            }
+            if (LowWord(wParam) == kIdCancel) {
+                s.result = 0;
+                Host()->EndDialog(dialog, kIdCancel);
+                return 1;
+            }
+            return 0;
+        case kWmDestroy:
+            if (s.surface != nullptr)
+                Host()->ReleaseDC(dialog, s.surface);
+            s.surface = nullptr;
+            DestroyOutlineView(s.view);
+            s.view = nullptr;
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace tav

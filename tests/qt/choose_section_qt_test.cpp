@@ -1,0 +1,195 @@
+// The Choose Section dialog in the reader window with the Qt dialog host and
+// the built-in almanac: Ctrl+D and the Choose Article button open it with
+// the current lesson revealed, a click on a lesson opens that lesson, and a
+// bookmark heads the outline and is stored at exit.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+
+#include "app/choose_section.h"
+#include "outline/outline_view.h"
+#include "platform/messages.h"
+#include "qt/qt_bitmaps.h"
+#include "qt/qt_dialog_host.h"
+#include "qt/reader_fixture.h"
+
+namespace tav::test {
+namespace {
+
+class ChooseSectionQtTest : public ReaderWindowTest {
+  protected:
+    qt::QtDialogHost dialogs;
+    QtBitmaps bitmaps;
+
+    void SetUp() override {
+        ReaderWindowTest::SetUp();
+        gPlatform.dialogs = &dialogs;
+        gPlatform.bitmaps = &bitmaps;
+        // An earlier test's window asked the application to quit when it
+        // went; with no loop running that request stays behind and would end
+        // the dialog's own loop at once. A loop of the application's own
+        // takes it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
+    // Opens the dialog with `open` and runs `act` once it is up; a dialog
+    // the test did not close is cancelled, so a failing test cannot hang.
+    void WhileOpen(const std::function<void()>& open, std::function<void(QDialog*)> act) {
+        window->activateWindow();  // window shortcuts need the active window
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        auto* poll = new QTimer(window.get());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [this, poll, act] {
+            QDialog* dialog = dialogs.ActiveDialog();
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            poll->stop();
+            QTest::qWait(30);
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        poll->start();
+        open();
+        poll->stop();
+    }
+    void PressCtrlD() { QTest::keyClick(window->view(), Qt::Key_D, Qt::ControlModifier); }
+
+    // The client widget the outline is drawn on: the dialog's widget that
+    // is neither its scroll bar nor its buttons.
+    static QWidget* Client(QDialog* dialog) {
+        for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (qobject_cast<QScrollBar*>(w) == nullptr &&
+                qobject_cast<QDialogButtonBox*>(w) == nullptr)
+                return w;
+        }
+        return nullptr;
+    }
+
+    // The drawn row of the first shown entry with IndexId `id`: -1 if none.
+    static int32_t RowOf(uint16_t id) {
+        const OutlineView& v = *gChooseSection.view;
+        int32_t row = -static_cast<int32_t>(v.topLine);
+        for (uint32_t i = 0; i < v.entryCount; ++i) {
+            if ((v.entries[i].attribute & 0x80) == 0)
+                continue;
+            if (v.entries[i].id == id)
+                return row;
+            ++row;
+        }
+        return -1;
+    }
+    // Where a click lands on the text of the first line of `id`.
+    static QPoint PointOf(uint16_t id) {
+        const OutlineView& v = *gChooseSection.view;
+        int32_t y = v.top;
+        int32_t row = -static_cast<int32_t>(v.topLine);
+        for (uint32_t i = 0; i < v.entryCount; ++i) {
+            const OutlineEntry& e = v.entries[i];
+            if ((e.attribute & 0x80) == 0)
+                continue;
+            if (row >= 0) {
+                if (e.id == id)
+                    return QPoint(EntryX(e) + e.width / 2, y + e.height / 2);
+                y += e.height;
+            }
+            ++row;
+        }
+        return QPoint(-1, -1);
+    }
+};
+
+TEST_F(ChooseSectionQtTest, CtrlDOpensTheOutlineAndAClickOpensALesson) {
+    Start();
+    ASSERT_EQ(gApp.lesson, kTodaysLesson);
+    bool ran = false;
+    WhileOpen([&] { PressCtrlD(); },
+              [&](QDialog* dialog) {
+                  ran = true;
+                  EXPECT_EQ(dialog->windowTitle(), "Choose Section");
+                  ASSERT_NE(gChooseSection.view, nullptr);
+                  ASSERT_NE(gChooseSection.view->document.bytes, nullptr) << "the built-in outline";
+                  // Psalm 66 is in the second book, closed at first: revealed.
+                  const int32_t row = RowOf(0x4000 | kTodaysLesson);
+                  ASSERT_GE(row, 0);
+                  auto* bar = dialog->findChild<QScrollBar*>();
+                  ASSERT_NE(bar, nullptr);
+                  EXPECT_EQ(bar->maximum(), gChooseSection.view->lastTopLine);
+                  // The lesson after it is revealed too: a click on it.
+                  const QPoint next = PointOf(0x4000 | (kTodaysLesson + 1));
+                  ASSERT_GE(next.y(), 0);
+                  QTest::mouseClick(Client(dialog), Qt::LeftButton, {}, next);
+              });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(gApp.lesson, kTodaysLesson + 1);
+    EXPECT_NE(gApp.appFlags & FlagManualLesson, 0u);
+    EXPECT_EQ(gChooseSection.view, nullptr) << "the dialog and its view are gone";
+}
+
+TEST_F(ChooseSectionQtTest, GroupsOpenAndCloseWithTheirMarkers) {
+    Start();
+    QAction* choose = nullptr;
+    for (QAction* a : window->findChild<QToolBar*>()->actions())
+        if (a->toolTip() == "Choose Article")
+            choose = a;
+    ASSERT_NE(choose, nullptr);
+    EXPECT_TRUE(choose->isEnabled());
+    bool ran = false;
+    WhileOpen([&] { choose->trigger(); },
+              [&](QDialog* dialog) {
+                  ran = true;
+                  QWidget* client = Client(dialog);
+                  const uint16_t firstBook = gChooseSection.view->entries[0].id;
+                  ASSERT_NE(firstBook & 0x8000, 0) << "the outline starts with a group";
+                  const uint16_t shown = gChooseSection.view->shownCount;
+                  client->repaint();
+                  const QImage open = client->grab().toImage();
+                  QTest::mouseClick(client, Qt::LeftButton, {}, PointOf(firstBook));
+                  EXPECT_NE(gChooseSection.view->shownCount, shown)
+                      << "the first book opened or closed";
+                  client->repaint();
+                  const QImage toggled = client->grab().toImage();
+                  EXPECT_NE(open, toggled);
+                  // The marker stands right of the group's text: its pixels changed.
+                  const OutlineEntry& e = gChooseSection.view->entries[0];
+                  const QRect marker(EntryX(e) + e.width + 4, e.height / 2 - 4, 9, 9);
+                  EXPECT_NE(open.copy(marker), toggled.copy(marker));
+                  int dark = 0;
+                  for (int y = marker.top(); y <= marker.bottom(); ++y)
+                      for (int x = marker.left(); x <= marker.right(); ++x)
+                          dark += qGray(toggled.pixel(x, y)) < 128 ? 1 : 0;
+                  EXPECT_GT(dark, 9) << "a marker is drawn";
+              });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(gApp.lesson, kTodaysLesson) << "closed without a choice";
+}
+
+TEST_F(ChooseSectionQtTest, ABookmarkHeadsTheOutlineAndIsStored) {
+    Start();
+    QAction* bookmark = window->action(kCmdBookmark);
+    ASSERT_NE(bookmark, nullptr);
+    ASSERT_TRUE(bookmark->isEnabled());
+    bookmark->trigger();
+    EXPECT_TRUE(bookmark->isChecked());
+    bool ran = false;
+    WhileOpen([&] { PressCtrlD(); },
+              [&](QDialog*) {
+                  ran = true;
+                  EXPECT_EQ(RowOf(0x8877), 0) << "the bookmarks page first";
+                  EXPECT_EQ(RowOf(0x4000 | kTodaysLesson), 1);
+              });
+    EXPECT_TRUE(ran);
+    window->DestroyWindow(window->handle());
+    const FakeRegistry::Value* stored = registry.Get(kSettingsKey, u"Bookmarks");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->bytes, (std::vector<uint8_t>{kTodaysLesson, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace tav::test
