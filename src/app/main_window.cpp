@@ -3,6 +3,8 @@
 #include "app/main_view.h"
 #include "app/menu_checks.h"
 #include "app/open_lesson.h"
+#include "app/search_command.h"
+#include "app/search_dialog.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "platform/messages.h"
@@ -32,6 +34,8 @@ bool IsCommandAvailable(uint16_t id) {
         case kCmdPrevious:
         case kCmdNext:
         case kCmdExit:
+        case kCmdSearch:
+        case kCmdSearchAgain:
             return true;
         default:
             // About, the update check, the font dialog, the index, bookmarks,
@@ -55,6 +59,12 @@ bool HandleCommand(WindowHandle window, uint16_t id) {
             return true;
         case kCmdNext:
             StepLesson(window, +1);
+            return true;
+        case kCmdSearch:
+            RunSearchDialog(window);
+            return true;
+        case kCmdSearchAgain:
+            SearchAgain(window);
             return true;
         case kCmdExit:
             if (gPlatform.window != nullptr) {

@@ -118,9 +118,8 @@ TEST_F(MainWindowTest, KeysReachTheViewAndOthersAreNotHandled) {
 TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
     AddLesson(kTodaysLesson, 40);
     Start(u"");
-    for (uint16_t id :
-         {kCmdAbout, kCmdCheckForUpdates, kCmdFont, kCmdIndex, kCmdChooseArticle, kCmdBookmark,
-          kCmdSearch, kCmdSearchAgain, kCmdCopy, kCmdAppend, kCmdGoMenu}) {
+    for (uint16_t id : {kCmdAbout, kCmdCheckForUpdates, kCmdFont, kCmdIndex, kCmdChooseArticle,
+                        kCmdBookmark, kCmdCopy, kCmdAppend, kCmdGoMenu}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(IsCommandAvailable(id));
         host.defaultHandled.clear();
@@ -133,7 +132,7 @@ TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
     int available = 0;
     for (int i = 0; i < kGoMenuCount; ++i)
         available += kGoMenu[i].id != 0 && IsCommandAvailable(kGoMenu[i].id);
-    EXPECT_EQ(available, 5) << "Reverse, Today, Previous, Next and Exit";
+    EXPECT_EQ(available, 7) << "Reverse, Today, Previous, Next, Search, Search Again and Exit";
 }
 
 TEST_F(MainWindowTest, EveryWayOutSavesTheSettingsAndEndsTheLoop) {
