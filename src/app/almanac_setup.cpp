@@ -72,7 +72,7 @@ void ReleaseAlmanac() {
     gFileBytes.reset();
 }
 
-int TakeAlmanacOption(int* argc, char** argv, EmbeddedBytes embedded) {
+int TakeAlmanacOption(int* argc, char** argv, EmbeddedBytes embedded, std::string* refused) {
     const char* path = nullptr;
     int kept = 1;
     for (int i = 1; i < *argc; ++i) {
@@ -93,7 +93,11 @@ int TakeAlmanacOption(int* argc, char** argv, EmbeddedBytes embedded) {
     std::string message;
     if (InstallAlmanac(path, embedded, &message) != 0) {
         std::fprintf(stderr, "tavrelon: %s\n", message.c_str());
-        return 1;
+        if (refused == nullptr)
+            return 1;
+        // The caller goes on with the built-in almanac and tells the user.
+        *refused = message;
+        return InstallAlmanac(nullptr, embedded, &message) == 0 ? 0 : 1;
     }
     return 0;
 }

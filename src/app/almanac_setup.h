@@ -25,6 +25,9 @@ void ReleaseAlmanac();
 // *argc) and installs that file, or `embedded` without the option. Returns
 // 0, or the exit status after a message on stderr: 1 for a file that is
 // refused, 2 for --almanac without FILE or given twice.
-int TakeAlmanacOption(int* argc, char** argv, EmbeddedBytes embedded);
+// With `refused` given, a file that is refused is reported on stderr and in
+// *refused, and the built-in almanac is installed instead (result 0).
+int TakeAlmanacOption(int* argc, char** argv, EmbeddedBytes embedded,
+                      std::string* refused = nullptr);
 
 }  // namespace tav

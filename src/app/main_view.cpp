@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
+#include "store/document.h"
 #include "store/lesson_store.h"
 #include "view/layout.h"
 #include "view/paint.h"
@@ -57,6 +58,62 @@ int32_t TapPage(WindowHandle window, TextView* view, int32_t x, int32_t y) {
     return 1;
 }
 
+int32_t PageMargin(TextView* view) {
+    if (!gApp.pageMargins || view == nullptr)
+        return 0;
+    const SurfaceObject previous = SelectStyleFont(view, 1);
+    TextMetrics metrics{};
+    if (!view->surface->GetTextMetrics(&metrics))
+        metrics = TextMetrics{};
+    if (previous != 0)
+        view->surface->SelectObject(previous);
+    return metrics.tmHeight / 2;
+}
+
+namespace {
+
+// Where the MainView stands in a client area of `width` x `height` pixels:
+// inside the menu bar, the SurroundingGutter and the page margin (each
+// taken only when the area is large enough for it).
+SurfaceRect PageRect(int32_t width, int32_t height, int32_t margin) {
+    SurfaceRect rect{0, 0, width, height};
+    if (gApp.menuBarMode != 0) {
+        rect.bottom -= gApp.menuBarHeight;
+    } else {
+        rect.top += gApp.menuBarHeight;
+    }
+    for (const int32_t inset : {gApp.surroundingGutter, margin}) {
+        if (rect.bottom - rect.top > 2 * inset) {
+            rect.top += inset;
+            rect.bottom -= inset;
+        }
+        if (rect.right - rect.left > 2 * inset) {
+            rect.left += inset;
+            rect.right -= inset;
+        }
+    }
+    return rect;
+}
+
+// The document offset shown first: the top line's start, or for a top row
+// on a gap row the line above it.
+int32_t FirstVisibleOffset(const TextView* view) {
+    if (view->document == nullptr || view->lines == nullptr)
+        return -1;
+    uint32_t rows = 0;
+    const LineEntry* line = view->lines;
+    while (line->attribute != 0) {
+        const uint32_t next = rows + (HasGap(line->attribute) ? 2 : 1);
+        if (next > view->topRow)
+            return line->start;
+        rows = next;
+        ++line;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int32_t CreateMainView(WindowHandle window) {
     if (Host() == nullptr) {
         return 1;
@@ -65,22 +122,9 @@ int32_t CreateMainView(WindowHandle window) {
     if (surface == nullptr) {
         return 1;
     }
-    SurfaceRect rect = {};
-    Host()->GetClientRect(window, &rect);
-    if (gApp.menuBarMode != 0) {
-        rect.bottom -= gApp.menuBarHeight;
-    } else {
-        rect.top += gApp.menuBarHeight;
-    }
-    const int32_t g = gApp.surroundingGutter;
-    if (rect.bottom - rect.top > 2 * g) {
-        rect.top += g;
-        rect.bottom -= g;
-    }
-    if (rect.right - rect.left > 2 * g) {
-        rect.left += g;
-        rect.right -= g;
-    }
+    SurfaceRect client = {};
+    Host()->GetClientRect(window, &client);
+    SurfaceRect rect = PageRect(client.right - client.left, client.bottom - client.top, 0);
     TextView* view = CreateTextView(surface, &rect, gApp.font, 100);
     if (view == nullptr) {
         // Nobody else will hand the surface back when there is no view.
@@ -89,6 +133,14 @@ int32_t CreateMainView(WindowHandle window) {
     }
     view->reverse = ReverseOption();
     gApp.mainView = view;
+    gApp.pageMargin = PageMargin(view);
+    if (const int32_t margin = gApp.pageMargin; margin != 0) {
+        rect = PageRect(client.right - client.left, client.bottom - client.top, margin);
+        view->left = rect.left;
+        view->top = rect.top;
+        view->width = rect.right - rect.left;
+        view->height = rect.bottom - rect.top;
+    }
 
     uint8_t* document = LoadLesson(gApp.lesson, nullptr);
     if (document == nullptr) {
@@ -106,21 +158,67 @@ int32_t CreateMainView(WindowHandle window) {
 }
 
 void ResizeMainView(WindowHandle window, int32_t width, int32_t height) {
-    const int32_t g = gApp.surroundingGutter;
-    if (width > 2 * g) {
-        width -= 2 * g;
-    }
-    if (height > 2 * g) {
-        height -= 2 * g;
-    }
     TextView* view = gApp.mainView;
-    if (view != nullptr && (view->width != width || view->height != height)) {
-        SetViewSize(view, width, height - gApp.menuBarHeight);
-        SyncScrollBar(window);
+    if (view == nullptr) {
+        return;
     }
+    gApp.pageMargin = PageMargin(view);
+    const SurfaceRect rect = PageRect(width, height, gApp.pageMargin);
+    const int32_t w = rect.right - rect.left;
+    const int32_t h = rect.bottom - rect.top;
+    if (view->width == w && view->height == h && view->left == rect.left && view->top == rect.top) {
+        return;
+    }
+    // The reader keeps reading where it was: the text at the top stays at
+    // the top, whatever the new line breaks.
+    const int32_t offset = FirstVisibleOffset(view);
+    view->left = rect.left;
+    view->top = rect.top;
+    SetViewSize(view, w, h);
+    if (offset >= 0) {
+        TopLineForOffset(view, static_cast<uint16_t>(offset));
+    }
+    SyncScrollBar(window);
 }
 
+int32_t ApplyMainViewFont(WindowHandle window) {
+    TextView* view = gApp.mainView;
+    if (view == nullptr) {
+        return -1;
+    }
+    const int32_t offset = FirstVisibleOffset(view);
+    const int32_t result = SetViewFont(view, &gApp.font);
+    // A new font may change the page margin, and so the page.
+    if (Host() != nullptr) {
+        SurfaceRect client{};
+        Host()->GetClientRect(window, &client);
+        ResizeMainView(window, client.right - client.left, client.bottom - client.top);
+    }
+    if (offset >= 0) {
+        TopLineForOffset(view, static_cast<uint16_t>(offset));
+    }
+    RepaintMainView(window);
+    return result;
+}
+
+namespace {
+
+// With page margins the whole client area is the page: the margins take the
+// page's colour too (after a change of colours, say), not only the view.
+void FillPage(WindowHandle window) {
+    TextView* view = gApp.mainView;
+    if (!gApp.pageMargins || view == nullptr || view->document == nullptr || Host() == nullptr)
+        return;
+    SurfaceRect client{};
+    Host()->GetClientRect(window, &client);
+    FillViewRect(view->surface, client.left, client.top, client.right - client.left,
+                 client.bottom - client.top, kWhiteBrush);
+}
+
+}  // namespace
+
 void RepaintMainView(WindowHandle window) {
+    FillPage(window);
     PaintView(gApp.mainView, true);
     SyncScrollBar(window);
 }
@@ -228,6 +326,7 @@ void HandleMainViewTap(WindowHandle window, intptr_t lParam) {
 }
 
 void PaintMainView() {
+    FillPage(gApp.mainWindow);
     PaintView(gApp.mainView, true);
 }
 

@@ -31,8 +31,19 @@ int32_t TapPage(WindowHandle window, TextView* view, int32_t x, int32_t y);
 // Returns 1 when the view cannot be created. gApp.mainView owns the view.
 int32_t CreateMainView(WindowHandle window);
 
-// Follows a new client size (width, height in pixels).
+// Follows a new client size (width, height in pixels): the view is laid
+// out again inside the gutter and page margin, and the text that was at
+// the top stays at the top.
 void ResizeMainView(WindowHandle window, int32_t width, int32_t height);
+
+// The page margin for the view's reading font when gApp.pageMargins is set
+// (half a line), else 0.
+int32_t PageMargin(TextView* view);
+
+// Lays the MainView out in gApp.font (SetViewFont), places it for the new
+// page margin, keeps the text that was at the top at the top, and repaints.
+// Returns SetViewFont's result, -1 without a MainView.
+int32_t ApplyMainViewFont(WindowHandle window);
 
 // Paints the MainView with erase and brings the scroll bar in step.
 void RepaintMainView(WindowHandle window);

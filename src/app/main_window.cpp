@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/desktop.h"
 #include "app/main_view.h"
 #include "app/menu_checks.h"
 #include "app/open_lesson.h"
@@ -34,6 +35,10 @@ bool IsCommandAvailable(uint16_t id) {
         case kCmdPrevious:
         case kCmdNext:
         case kCmdExit:
+        case kCmdZoomIn:
+        case kCmdZoomOut:
+        case kCmdZoomReset:
+        case kCmdNight:
         case kCmdSearch:
         case kCmdSearchAgain:
             return true;
@@ -72,7 +77,7 @@ bool HandleCommand(WindowHandle window, uint16_t id) {
             }
             return true;
         default:
-            return false;
+            return HandleDesktopCommand(window, id);
     }
 }
 
@@ -82,6 +87,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             gApp.mainWindow = window;
             // The desktop's bar is a widget beside the client area, built by
             // the platform layer before this message.
+            ShowDesktopState(window);
             CreateMainView(window);
             UpdateReverseCheck(window, true);
             UpdateBookmarkCheck(window, true);

@@ -27,7 +27,7 @@ extern const char16_t kGoMenuText[];
 
 // Items that carry a check mark.
 constexpr bool IsCheckableCommand(uint16_t id) {
-    return id == kCmdReverse || id == kCmdBookmark;
+    return id == kCmdReverse || id == kCmdBookmark || id == kCmdNight;
 }
 
 struct ToolButton {

@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "app/desktop.h"
+
 #include "platform/alloc.h"
 #include "platform/constants.h"
 #include "platform/platform.h"
@@ -87,6 +89,7 @@ void LoadSettings() {
         return;
     }
     KeepUsableValues();
+    LoadNightSetting();
 
     // The outline's marker bitmaps (resources 201, 202 and 203) are loaded
     // into AppState here once the outline subsystem brings them, and the
@@ -124,6 +127,7 @@ void SaveSettings() {
         WriteSettingDword(u"Flags", gApp.appFlags);
         if (gApp.lesson != 0)
             WriteSettingDword(u"Lesson", gApp.lesson);
+        SaveNightSetting();
     }
 
     // From here on every handler finds no view and does nothing.

@@ -14,7 +14,7 @@ constexpr uint32_t kWmDestroy = 0x0002;
 constexpr uint32_t kWmSize = 0x0005;
 constexpr uint32_t kWmActivate = 0x0006;
 constexpr uint32_t kWmPaint = 0x000F;
-constexpr uint32_t kWmEraseBkgnd = 0x0014;
+constexpr uint32_t kWmEraseBkgnd = 0x0014;  // wParam: the Surface* to fill
 constexpr uint32_t kWmSettingChange = 0x001A;
 constexpr uint32_t kWmDrawItem = 0x002B;  // lParam: the DrawItem record
 constexpr uint32_t kWmWindowPosChanged = 0x0047;
@@ -73,6 +73,11 @@ constexpr uint16_t kCmdAppend = 40009;
 constexpr uint16_t kCmdExit = 40005;
 // The "Go" button of a menu bar: it only opens its pop-up.
 constexpr uint16_t kCmdGoMenu = 40001;
+// The desktop's own commands: the reading size and night reading.
+constexpr uint16_t kCmdZoomIn = 40101;
+constexpr uint16_t kCmdZoomOut = 40102;
+constexpr uint16_t kCmdZoomReset = 40103;
+constexpr uint16_t kCmdNight = 40104;
 
 // Packing helpers for the 32-bit message words.
 constexpr uint32_t LowWord(uintptr_t v) {

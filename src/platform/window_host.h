@@ -46,6 +46,12 @@ class WindowHost {
     // has been handled.
     virtual void PostQuitMessage(int32_t exitCode) = 0;
 
+    // Night reading: draws the window's page light on dark (the program's
+    // colours mapped to a dark palette with the same contrasts) or as it is.
+    virtual void SetNight(WindowHandle window, bool on) = 0;
+    // Whether the desktop's colour scheme is dark.
+    virtual bool DesktopPrefersDark() = 0;
+
     // The platform's own handling of a message the program leaves alone.
     virtual intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
                                    intptr_t lParam) = 0;

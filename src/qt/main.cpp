@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/almanac_setup.h"
 #include "app/lesson_for.h"
@@ -94,7 +95,17 @@ int main(int argc, char** argv) {
                      tav::kTodayVariable, std::getenv(tav::kTodayVariable));
         return 2;
     }
-    if (const int status = tav::TakeAlmanacOption(&argc, argv, tav::EmbeddedAlmanac()))
+    // The reader (no mode option) goes on with the built-in almanac when the
+    // file is refused, and says so in its window; every mode ends.
+    bool readerMode = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0 && std::strcmp(argv[i], "--today") != 0 &&
+            std::strcmp(argv[i], "--almanac") != 0)
+            readerMode = false;
+    }
+    std::string refused;
+    if (const int status = tav::TakeAlmanacOption(&argc, argv, tav::EmbeddedAlmanac(),
+                                                  readerMode ? &refused : nullptr))
         return status;
     if (argc >= 2 && std::strcmp(argv[1], "--lesson-for") == 0)
         return tav::RunLessonFor(argc - 2, argv + 2, stdout, stderr);
@@ -127,7 +138,7 @@ int main(int argc, char** argv) {
         return UsageError(arg);
     }
 #ifdef TAVRELON_WITH_QT
-    return tav::qt::RunReader(argc, argv, today);
+    return tav::qt::RunReader(argc, argv, today, refused);
 #else
     std::fputs("tavrelon: built without a window; see --help\n", stderr);
     return 1;

@@ -65,6 +65,38 @@ int32_t WholePixels(qreal width) {
 
 }  // namespace
 
+QColor QtSurface::NightColour(Colour colour) {
+    // The program's own colours, each with its counterpart of the same
+    // contrast on a dark page; any other colour has its lightness turned
+    // over.
+    switch (colour & 0xFFFFFF) {
+        case kWhite:
+            return QColor(30, 30, 30);
+        case kBlack:
+            return QColor(222, 222, 222);
+        case kBlue:
+            return QColor(138, 180, 255);
+        case kRed:
+            return QColor(255, 128, 118);
+        case kYellow:
+            return QColor(86, 74, 0);
+        default: {
+            const QColor day = ToQColor(colour);
+            float h = 0, s = 0, l = 0;
+            day.getHslF(&h, &s, &l);
+            return QColor::fromHslF(h < 0 ? 0 : h, s, 0.12f + (1.0f - l) * 0.76f);
+        }
+    }
+}
+
+QColor QtSurface::Shown(Colour colour) const {
+    return night_ ? NightColour(colour) : ToQColor(colour);
+}
+
+void QtSurface::SetNight(bool on) {
+    night_ = on;
+}
+
 QColor QtSurface::ToQColor(Colour colour) {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
@@ -141,7 +173,7 @@ void QtSurface::Resize(int width, int height, qreal devicePixelRatio) {
         QImage(std::max(1, static_cast<int>(std::lround(width * ratio))),
                std::max(1, static_cast<int>(std::lround(height * ratio))), QImage::Format_RGB32);
     image_.setDevicePixelRatio(ratio);
-    image_.fill(Qt::white);
+    image_.fill(Shown(kWhite));
 }
 
 const QImage& QtSurface::Image() {
@@ -184,6 +216,10 @@ QFont QtSurface::FontOf(SurfaceObject font) const {
     if (o == nullptr || o->font == nullptr)
         o = Find(defaultFont_);
     return o->font->font;
+}
+
+SurfaceObject QtSurface::AddFont(const QFont& font) {
+    return Add(Object{Kind::Font, false, 0, std::make_unique<FontData>(font), {}});
 }
 
 SurfaceObject QtSurface::AddBitmap(const QImage& image) {
@@ -287,9 +323,9 @@ int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRe
     QPainter& p = Painter();
     p.save();
     p.setClipRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
-    p.fillRect(QRectF(x, y, width, font.tm.tmHeight), ToQColor(bkColour_));
+    p.fillRect(QRectF(x, y, width, font.tm.tmHeight), Shown(bkColour_));
     p.setFont(font.font);
-    p.setPen(ToQColor(textColour_));
+    p.setPen(Shown(textColour_));
     p.drawText(QPointF(x, y + font.tm.tmAscent), line);
     p.restore();
     return font.tm.tmHeight;
@@ -314,7 +350,7 @@ bool QtSurface::FillRect(const SurfaceRect& rect, SurfaceObject brush) {
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return true;
     Painter().fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-                       ToQColor(o->colour));
+                       Shown(o->colour));
     return true;
 }
 
@@ -326,10 +362,10 @@ bool QtSurface::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bott
     QPainter& p = Painter();
     // The outline is the outermost ring of pixels, the inside is the brush's.
     p.fillRect(QRect(left, top, right - left, bottom - top),
-               ToQColor(pen != nullptr ? pen->colour : kBlack));
+               Shown(pen != nullptr ? pen->colour : kBlack));
     if (right - left > 2 && bottom - top > 2 && brush != nullptr)
         p.fillRect(QRect(left + 1, top + 1, right - left - 2, bottom - top - 2),
-                   ToQColor(brush->colour));
+                   Shown(brush->colour));
     return true;
 }
 
@@ -348,7 +384,13 @@ bool QtSurface::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height,
     const Object* o = Find(bitmap);
     if (o == nullptr || o->kind != Kind::Bitmap || rop != kSourceCopy)
         return false;
-    Painter().drawImage(QRect(x, y, width, height), o->bitmap,
+    QImage picture = o->bitmap;
+    if (night_) {
+        // Pictures drawn black on white turn light on dark with the page.
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+        picture.invertPixels(QImage::InvertRgb);
+    }
+    Painter().drawImage(QRect(x, y, width, height), picture,
                         QRect(sourceX, sourceY, sourceWidth, sourceHeight));
     return true;
 }

@@ -38,6 +38,9 @@ class QtSurface final : public Surface {
     SurfaceObject AddBitmap(const QImage& image);
     // The QFont a font handle stands for (the default font for others).
     QFont FontOf(SurfaceObject font) const;
+    // A font handle for `font` as it is (for drawing in a widget's own
+    // font); deleted like any other.
+    SurfaceObject AddFont(const QFont& font);
 
     SurfaceObject CreateFontIndirect(const LogicalFont& font) override;
     SurfaceObject CreateSolidBrush(Colour colour) override;
@@ -72,6 +75,12 @@ class QtSurface final : public Surface {
     static void UseReadingFaceAsDefault();
     // COLORREF 0x00BBGGRR as a QColor.
     static QColor ToQColor(Colour colour);
+    // The colour that stands for `colour` in night reading.
+    static QColor NightColour(Colour colour);
+    // Night reading: every colour drawn from now on is its night colour,
+    // and pictures are drawn inverted. The program repaints after a change.
+    void SetNight(bool on);
+    bool night() const { return night_; }
 
   private:
     enum class Kind { Font, Pen, Brush, Bitmap };
@@ -101,6 +110,9 @@ class QtSurface final : public Surface {
     SurfaceObject brush_ = 0;
     SurfaceObject whiteBrush_ = 0;
     SurfaceObject blackBrush_ = 0;
+    QColor Shown(Colour colour) const;
+
+    bool night_ = false;
     Colour textColour_ = kBlack;
     Colour bkColour_ = kWhite;
 };

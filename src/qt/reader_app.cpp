@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
+#include "qt/qt_dialog_host.h"
 #include "qt/qt_shell.h"
 #include "qt/reader_window.h"
 #include "qt/single_instance.h"
@@ -50,7 +51,7 @@ int PrintInstead(const char* why, bool today) {
 
 }  // namespace
 
-int RunReader(int argc, char** argv, bool today) {
+int RunReader(int argc, char** argv, bool today, const std::string& refusedAlmanac) {
     if (!HasDisplay()) {
         return PrintInstead("no display is available (DISPLAY and WAYLAND_DISPLAY are unset)",
                             today);
@@ -93,6 +94,8 @@ int RunReader(int argc, char** argv, bool today) {
     gPlatform.registry = &registry;
     registry.Open(registryPath);
     BeginStartup(today ? u"/today" : u"");
+    // A desktop window keeps its text off the window's edges.
+    gApp.pageMargins = true;
 
     ReaderWindow* windowPointer = nullptr;
     bool quitOnceShown = false;  // a --quit that came while the reader was starting
@@ -123,6 +126,8 @@ int RunReader(int argc, char** argv, bool today) {
 
     QtShell shell;
     gPlatform.shell = &shell;
+    QtDialogHost dialogs;
+    gPlatform.dialogs = &dialogs;
     LoadSession();
     if (gApp.quitRequested) {
         // Memory ran out while the settings were read: the message has been
@@ -148,12 +153,13 @@ int RunReader(int argc, char** argv, bool today) {
     if (gSwitches.fullScreen != 0) {
         window.showFullScreen();
     } else {
-        window.show();
+        window.ShowAtStoredPlace();
     }
     window.Create();
     if (quitOnceShown) {
         window.RequestQuit();
     }
+    window.TellStartupProblems(registry.OpenProblem(), refusedAlmanac);
 
     // A quit asked for before the loop runs (during the "Resource not
     // found" message, say, whose own loop took the request) ends the reader
@@ -163,6 +169,7 @@ int RunReader(int argc, char** argv, bool today) {
     // still leaves through its destruction, which saves the settings once.
     window.DestroyWindow(window.handle());
     gPlatform.window = nullptr;
+    gPlatform.dialogs = nullptr;
     gPlatform.shell = nullptr;
     gPlatform.registry = nullptr;
     return status;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -10,12 +11,18 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cctype>
+#include <iterator>
 
+#include "app/desktop.h"
 #include "app/main_window.h"
 #include "app/menu.h"
 #include "platform/messages.h"
+#include "platform/platform.h"
+#include "platform/utf.h"
 #include "qt/single_instance.h"
 #include "state/app_state.h"
 
@@ -97,7 +104,11 @@ void ViewWidget::resizeEvent(QResizeEvent*) {
 }
 
 void ViewWidget::keyPressEvent(QKeyEvent* event) {
-    const uint32_t key = VirtualKeyOf(event->key());
+    uint32_t key = VirtualKeyOf(event->key());
+    if (event->key() == Qt::Key_Space) {
+        // As in every desktop reader: Space pages down, Shift+Space up.
+        key = (event->modifiers() & Qt::ShiftModifier) != 0 ? kVkPrior : kVkNext;
+    }
     if (key == 0 || owner_->Send(kWmKeyDown, key, 0) != 0) {
         QWidget::keyPressEvent(event);
     }
@@ -115,6 +126,17 @@ void ViewWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void ViewWidget::wheelEvent(QWheelEvent* event) {
+    if ((event->modifiers() & Qt::ControlModifier) != 0) {
+        // Ctrl+wheel changes the reading size, a step a notch.
+        zoomRemainder_ += event->angleDelta().y();
+        while (zoomRemainder_ >= 120 || zoomRemainder_ <= -120) {
+            const bool larger = zoomRemainder_ > 0;
+            zoomRemainder_ += larger ? -120 : 120;
+            owner_->Send(kWmCommand, larger ? kCmdZoomIn : kCmdZoomOut, 0);
+        }
+        event->accept();
+        return;
+    }
     // A notch is 120 units; smooth wheels send less and add up.
     wheelRemainder_ += event->angleDelta().y();
     while (wheelRemainder_ >= 120 || wheelRemainder_ <= -120) {
@@ -124,6 +146,12 @@ void ViewWidget::wheelEvent(QWheelEvent* event) {
             owner_->Send(kWmVScroll, MakeWord(up ? kSbLineUp : kSbLineDown, 0), 0);
         }
     }
+    event->accept();
+}
+
+void ViewWidget::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu key and a right click open the "Go" menu where the pointer is.
+    owner_->OpenGoMenu(event->globalPos());
     event->accept();
 }
 
@@ -169,6 +197,7 @@ void ReaderWindow::BuildBar() {
     addToolBar(gApp.menuBarMode != 0 ? Qt::BottomToolBarArea : Qt::TopToolBarArea, bar_);
 
     auto* menu = new QMenu(this);
+    goMenu_ = menu;
     for (int i = 0; i < kGoMenuCount; ++i) {
         const MenuItem& item = kGoMenu[i];
         if (item.id == 0) {
@@ -179,8 +208,11 @@ void ReaderWindow::BuildBar() {
         auto* action = new QAction(MenuText(item.text, &shortcut), this);
         if (!shortcut.isEmpty()) {
             // Bound in the whole window, never taking away the keys the
-            // view pages with.
-            action->setShortcut(QKeySequence(shortcut));
+            // view pages with. Ctrl+= is Ctrl++ on keyboards where + needs Shift.
+            QList<QKeySequence> keys{QKeySequence(shortcut)};
+            if (item.id == kCmdZoomIn)
+                keys.append(QKeySequence(QStringLiteral("Ctrl+=")));
+            action->setShortcuts(keys);
             action->setShortcutContext(Qt::WindowShortcut);
             addAction(action);
         }
@@ -192,6 +224,7 @@ void ReaderWindow::BuildBar() {
         actions_[id] = action;
     }
     auto* go = new QToolButton(bar_);
+    goButton_ = go;
     go->setText(QString::fromUtf16(kGoMenuText));
     go->setMenu(menu);
     go->setPopupMode(QToolButton::InstantPopup);
@@ -207,6 +240,8 @@ void ReaderWindow::BuildBar() {
         QAction* action = bar_->addAction(icon, QString::fromUtf16(button.tooltip));
         action->setToolTip(QString::fromUtf16(button.tooltip));
         action->setEnabled(IsCommandAvailable(button.command));
+        if (button.command == kCmdToday)
+            todayButton_ = action;
         const uint16_t id = button.command;
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         if (actions_.count(id) == 0) {
@@ -216,6 +251,86 @@ void ReaderWindow::BuildBar() {
     for (QWidget* w : bar_->findChildren<QWidget*>()) {
         w->setFocusPolicy(Qt::NoFocus);
     }
+
+    // Desktop conventions that take no key the view pages with.
+    auto* fullScreen = new QAction(this);
+    fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(fullScreen, &QAction::triggered, this, [this] { ToggleFullScreen(); });
+    addAction(fullScreen);
+    auto* openMenu = new QAction(this);
+    openMenu->setShortcuts({QKeySequence(Qt::Key_F10), QKeySequence(QStringLiteral("Alt+G"))});
+    connect(openMenu, &QAction::triggered, this,
+            [this] { OpenGoMenu(goButton_->mapToGlobal(QPoint(0, goButton_->height()))); });
+    addAction(openMenu);
+}
+
+void ReaderWindow::TellStartupProblems(const std::string& settingsProblem,
+                                       const std::string& refusedAlmanac) {
+    if (quitRequested_)
+        return;
+    // A reader started from the desktop's menu has no terminal to read.
+    if (!settingsProblem.empty()) {
+        std::string text = settingsProblem + ".";
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        ShowMessageBox(handle(), Utf8ToUtf16(text).c_str(), u"Tavrelon",
+                       kMbOk | kMbIconExclamation);
+    }
+    if (!refusedAlmanac.empty()) {
+        const std::string text =
+            "The almanac " + refusedAlmanac + ". The built-in almanac is shown instead.";
+        ShowMessageBox(handle(), Utf8ToUtf16(text).c_str(), u"Tavrelon",
+                       kMbOk | kMbIconExclamation);
+    }
+}
+
+void ReaderWindow::ShowAtStoredPlace() {
+    WindowPlacement placement{};
+    if (!LoadWindowPlacement(&placement)) {
+        show();
+        return;
+    }
+    QRect wanted(placement.x, placement.y, placement.width, placement.height);
+    const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        // A screen that is gone, or smaller now: the window comes back whole.
+        const QRect area = screen->availableGeometry();
+        wanted.setSize(wanted.size().boundedTo(area.size()).expandedTo(minimumSizeHint()));
+        wanted.moveLeft(std::clamp(wanted.left(), area.left(),
+                                   std::max(area.left(), area.right() + 1 - wanted.width())));
+        wanted.moveTop(std::clamp(wanted.top(), area.top(),
+                                  std::max(area.top(), area.bottom() + 1 - wanted.height())));
+    }
+    setGeometry(wanted);
+    if (placement.state == kPlacementMaximized)
+        showMaximized();
+    else if (placement.state == kPlacementFullScreen)
+        showFullScreen();
+    else
+        show();
+}
+
+void ReaderWindow::OpenGoMenu(const QPoint& globalPos) {
+    goMenu_->popup(globalPos);
+}
+
+void ReaderWindow::ToggleFullScreen() {
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void ReaderWindow::ShowWhereTheReaderIs() {
+    char16_t text[160];
+    MainWindowTitle(text, std::size(text));
+    const QString title = QString::fromUtf16(text);
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    ReadingStatusText(text, std::size(text));
+    if (todayButton_ != nullptr)
+        todayButton_->setToolTip(QStringLiteral("Today\n") + QString::fromUtf16(text));
 }
 
 QAction* ReaderWindow::action(uint16_t command) const {
@@ -244,6 +359,7 @@ intptr_t ReaderWindow::Send(uint32_t message, uintptr_t wParam, intptr_t lParam)
     // Show whatever the program painted into the back buffer.
     if (message != kWmPaint && !destroyed_) {
         view_->update();
+        ShowWhereTheReaderIs();
     }
     return result;
 }
@@ -323,6 +439,19 @@ void ReaderWindow::SetScrollInfo(WindowHandle, int32_t minimum, int32_t maximum,
     scrollBar_->setSliderPosition(position);
 }
 
+void ReaderWindow::SetNight(WindowHandle, bool on) {
+    view_->surface().SetNight(on);
+    // Around the page too: the window's own background.
+    QPalette palette = view_->palette();
+    palette.setColor(QPalette::Window,
+                     on ? QtSurface::NightColour(kWhite) : QtSurface::ToQColor(kWhite));
+    view_->setPalette(palette);
+}
+
+bool ReaderWindow::DesktopPrefersDark() {
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
 void ReaderWindow::DestroyWindow(WindowHandle) {
     if (destroyed_) {
         return;
@@ -330,6 +459,15 @@ void ReaderWindow::DestroyWindow(WindowHandle) {
     // Marked first: a close or a signal that arrives while the settings are
     // being saved (inside a message box, say) must not destroy it again.
     destroyed_ = true;
+    if (created_) {
+        // Saved with the other settings when the window's end saves them.
+        const bool whole = isMaximized() || isFullScreen();
+        const QRect place = whole ? normalGeometry() : geometry();
+        StoreWindowPlacement(WindowPlacement{place.x(), place.y(), place.width(), place.height(),
+                                             isFullScreen()  ? kPlacementFullScreen
+                                             : isMaximized() ? kPlacementMaximized
+                                                             : kPlacementNormal});
+    }
     MainWindowProc(handle(), kWmDestroy, 0, 0);
     hide();
 }

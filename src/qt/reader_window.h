@@ -9,10 +9,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/window_host.h"
 #include "qt/qt_surface.h"
@@ -41,12 +44,14 @@ class ViewWidget : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }  // Tab stays a key
 
   private:
     ReaderWindow* owner_;
     std::unique_ptr<QtSurface> surface_;
     int wheelRemainder_ = 0;
+    int zoomRemainder_ = 0;
     bool programPaint_ = true;
 };
 
@@ -62,6 +67,21 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     ViewWidget* view() { return view_; }
     QScrollBar* scrollBar() { return scrollBar_; }
     QAction* action(uint16_t command) const;
+    // The "Go" menu, which F10, Alt+G, the menu key and a right click open.
+    QMenu* goMenu() { return goMenu_; }
+    void OpenGoMenu(const QPoint& globalPos);
+    void ToggleFullScreen();
+    // Shows in the frame and the Today button what the program now shows
+    // (after every message; tests call it after changing the lesson directly).
+    void ShowWhereTheReaderIs();
+    // Tells, in a message box each, what went wrong before the window could
+    // say so (it went to stderr already): a settings file moved aside, an
+    // almanac file refused. Empty texts are nothing to tell.
+    void TellStartupProblems(const std::string& settingsProblem, const std::string& refusedAlmanac);
+    // Shows the window where it was at the end of the last run (size,
+    // place, maximised or full screen), kept within the screens there are
+    // now; where nothing is stored, as it is.
+    void ShowAtStoredPlace();
 
     // Sends the creation message and the first size once the window is
     // laid out; the core then creates the MainView in the client area.
@@ -96,6 +116,8 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     bool GetMenuCheck(WindowHandle window, uint16_t id) override;
     void SetScrollInfo(WindowHandle window, int32_t minimum, int32_t maximum, int32_t position,
                        int32_t page, bool redraw) override;
+    void SetNight(WindowHandle window, bool on) override;
+    bool DesktopPrefersDark() override;
     void DestroyWindow(WindowHandle window) override;
     void PostQuitMessage(int32_t exitCode) override;
     intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
@@ -113,6 +135,9 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     ViewWidget* view_;
     QScrollBar* scrollBar_;
     QToolBar* bar_;
+    QMenu* goMenu_ = nullptr;
+    QToolButton* goButton_ = nullptr;
+    QAction* todayButton_ = nullptr;
     std::map<uint16_t, QAction*> actions_;  // menu items and tool buttons by command
     std::map<uint16_t, bool> checks_;       // the check marks as the program set them
     int32_t scrollPosition_ = 0;

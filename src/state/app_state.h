@@ -77,9 +77,18 @@ struct AppState {
     int32_t menuBarMode;        // 1: the bar sits below the view; 0: above it
     int32_t menuBarHeight;      // pixels of the client area the bar covers
     int32_t surroundingGutter;  // margin in pixels around the view
+    // The desktop keeps the text off the window's edges: a margin of half a
+    // line of the reading font inside the gutter (the handheld had none).
+    // pageMargin is the margin the MainView stands in now, in pixels.
+    bool pageMargins;
+    int32_t pageMargin;
     WindowHandle menuBarWindow;
     WindowHandle mainWindow;
     int32_t todayRequested;  // 1 when the command line asked for today's lesson
+
+    // Night reading, light on dark: 1 on, 0 off, -1 as the desktop's colour
+    // scheme is (nothing chosen yet).
+    int32_t night;
 };
 
 extern AppState gApp;

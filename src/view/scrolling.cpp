@@ -41,9 +41,11 @@ bool HitView(const TextView* view, int32_t x, int32_t y) {
     if (view == nullptr) {
         return false;
     }
-    const int32_t g = gApp.surroundingGutter;
+    // The page's margin belongs to the page: a tap there pages too.
+    const int32_t m = gApp.pageMargin;
+    const int32_t g = gApp.surroundingGutter + m;
     return view->left - g <= x && x <= view->left + view->width + g && view->top - g <= y &&
-           y <= view->top + view->height;
+           y <= view->top + view->height + m;
 }
 
 }  // namespace tav

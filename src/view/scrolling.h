@@ -20,8 +20,9 @@ int32_t PageRows(int32_t mode, int32_t rowsDrawn);
 // PaintView's result. Callers bring their scroll bar in step afterwards.
 int32_t ScrollBy(TextView* view, int32_t rows);
 
-// Whether x, y lies on the view or the SurroundingGutter around it (the
-// bottom edge is not widened).
+// Whether x, y lies on the view, the page margin around it, or the
+// SurroundingGutter around that (the bottom edge is not widened by the
+// gutter).
 bool HitView(const TextView* view, int32_t x, int32_t y);
 
 }  // namespace tav

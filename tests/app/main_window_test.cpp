@@ -132,7 +132,8 @@ TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
     int available = 0;
     for (int i = 0; i < kGoMenuCount; ++i)
         available += kGoMenu[i].id != 0 && IsCommandAvailable(kGoMenu[i].id);
-    EXPECT_EQ(available, 7) << "Reverse, Today, Previous, Next, Search, Search Again and Exit";
+    EXPECT_EQ(available, 11) << "Reverse, Today, Previous, Next, Exit, the three sizes, night "
+                                "reading, Search and Search Again";
 }
 
 TEST_F(MainWindowTest, EveryWayOutSavesTheSettingsAndEndsTheLoop) {

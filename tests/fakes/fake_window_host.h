@@ -25,6 +25,8 @@ class FakeWindowHost final : public WindowHost {
     int32_t dcsOut = 0;  // surfaces handed out and not yet released
     int32_t destroyed = 0;
     std::vector<int32_t> quits;
+    bool night = false;        // as SetNight left it
+    bool desktopDark = false;  // what DesktopPrefersDark answers
 
     Surface* GetDC(WindowHandle) override {
         if (surface != nullptr) {
@@ -51,6 +53,8 @@ class FakeWindowHost final : public WindowHost {
         MainWindowProc(window, kWmDestroy, 0, 0);
     }
     void PostQuitMessage(int32_t exitCode) override { quits.push_back(exitCode); }
+    void SetNight(WindowHandle, bool on) override { night = on; }
+    bool DesktopPrefersDark() override { return desktopDark; }
     intptr_t DefWindowProc(WindowHandle, uint32_t message, uintptr_t, intptr_t) override {
         defaultHandled.push_back(message);
         return 0;

@@ -4,9 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -15,8 +18,10 @@
 #include <string>
 
 #include "app/almanac_setup.h"
+#include "app/desktop.h"
 #include "app/main_window.h"
 #include "app/menu.h"
+#include "app/open_lesson.h"
 #include "app/startup.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
@@ -88,7 +93,7 @@ TEST_F(ReaderWindowTest, ShowsTodaysLessonAndPagesWithKeys) {
     Start();
     ASSERT_NE(gApp.mainView, nullptr);
     EXPECT_EQ(gApp.lesson, kTodaysLesson);
-    EXPECT_EQ(window->windowTitle(), "Tavrelon");
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Psalm 66 \u2013 Tavrelon"));
     const QImage first = Shown();
 
     QTest::keyClick(window->view(), Qt::Key_PageDown);
@@ -224,7 +229,7 @@ TEST_F(ReaderWindowTest, TheBarCarriesTheGoMenuAndTheSevenButtons) {
     QStringList tooltips;
     for (QAction* a : bar->actions())
         if (!a->icon().isNull())
-            tooltips << a->toolTip();
+            tooltips << a->toolTip().section('\n', 0, 0);  // Today says more below
     EXPECT_EQ(tooltips, QStringList({"Previous Day", "Today", "Next Day", "Choose Font", "Search",
                                      "Search Again", "Choose Article"}));
 }
@@ -308,6 +313,191 @@ TEST_F(ReaderWindowTest, ClosingTheWindowSavesTheSettingsOnce) {
     window->Send(kWmQuitReader, 0, 0);  // a late request finds the window gone
     window->DestroyWindow(window->handle());
     EXPECT_EQ(registry.flushes, flushesBefore + 1);
+}
+
+// The line at the top of the MainView (the one above a top row that is a
+// gap row).
+const LineEntry* FirstShownLine() {
+    const TextView* v = gApp.mainView;
+    uint32_t rows = 0;
+    for (const LineEntry* l = v->lines; l->attribute != 0; ++l) {
+        const uint32_t next = rows + ((l->attribute & 0x80) != 0 ? 2 : 1);
+        if (next > v->topRow)
+            return l;
+        rows = next;
+    }
+    return nullptr;
+}
+
+// Whether the line at the top holds document offset `offset`.
+bool ShownFirst(uint16_t offset) {
+    const LineEntry* l = FirstShownLine();
+    return l != nullptr && l->start <= offset && offset <= l->start + l->length;
+}
+
+// The frame names the lesson shown; the Today button says where the
+// reader is.
+TEST_F(ReaderWindowTest, TheTitleNamesTheLesson) {
+    Start();
+    struct {
+        uint16_t lesson;
+        const char* title;
+    } const cases[] = {
+        {1, "Psalm 1"},
+        {59, "Psalm 59"},
+        {163, "Lamentations 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lesson);
+        ASSERT_EQ(OpenLesson(window->handle(), c.lesson), 0);
+        window->ShowWhereTheReaderIs();
+        EXPECT_EQ(window->windowTitle(),
+                  QString::fromUtf8(c.title) + QString::fromUtf8(" \u2013 Tavrelon"));
+    }
+    QAction* today = nullptr;
+    for (QAction* a : window->findChild<QToolBar*>()->actions())
+        if (a->toolTip().startsWith("Today"))
+            today = a;
+    ASSERT_NE(today, nullptr);
+    EXPECT_EQ(today->toolTip(),
+              QString::fromUtf8("Today\nLesson 163 of 163 \u00B7 today 23 Tevet 5760"));
+}
+
+// Zoom: the shortcuts and Ctrl+wheel change the stored FontSize in steps,
+// and the text at the top stays at the top.
+TEST_F(ReaderWindowTest, ZoomKeepsTheReadingPlace) {
+    Start();
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(window->view(), Qt::Key_Down);
+    const uint16_t firstLine = FirstShownLine()->start;
+    const int32_t before = gApp.font.height;
+    QTest::keyClick(window->view(), Qt::Key_Plus, Qt::ControlModifier);
+    const int32_t larger = gApp.font.height;
+    EXPECT_GT(larger, 0);
+    EXPECT_TRUE(ShownFirst(firstLine)) << "the same text at the top";
+    QTest::keyClick(window->view(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(gApp.font.height, larger);
+    EXPECT_TRUE(ShownFirst(firstLine));
+    const QPointF at(20, 20);
+    QWheelEvent up(at, window->view()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->view(), &up);
+    EXPECT_GT(gApp.font.height, before == 0 ? 0 : before - 1) << "Ctrl+wheel zooms, not scrolls";
+    QTest::keyClick(window->view(), Qt::Key_0, Qt::ControlModifier);
+    const int32_t normal = gApp.font.height;
+    window->close();
+    EXPECT_EQ(StoredDword(u"FontSize"), static_cast<uint32_t>(normal));
+}
+
+TEST_F(ReaderWindowTest, AResizeKeepsTheReadingPlace) {
+    Start();
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(window->view(), Qt::Key_Down);
+    const uint16_t offset = FirstShownLine()->start;
+    window->resize(520, 400);
+    QApplication::processEvents();
+    ASSERT_GT(gApp.mainView->width, 300);
+    EXPECT_TRUE(ShownFirst(offset)) << "the text at the top stays at the top";
+    const uint16_t wide = FirstShownLine()->start;
+    window->resize(300, 400);
+    QApplication::processEvents();
+    EXPECT_TRUE(ShownFirst(wide));
+}
+
+TEST_F(ReaderWindowTest, TheWindowComesBackWhereItWas) {
+    Start();
+    window->setGeometry(40, 60, 333, 444);
+    QApplication::processEvents();
+    window->close();
+    const FakeRegistry::Value* stored = registry.Get(kSettingsKey, u"WindowPlacement");
+    ASSERT_NE(stored, nullptr);
+    window.reset();
+
+    gApp.mainView = nullptr;
+    window = std::make_unique<qt::ReaderWindow>();
+    gPlatform.window = window.get();
+    window->ShowAtStoredPlace();
+    EXPECT_EQ(window->geometry().size(), QSize(333, 444));
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(40, 60));
+    window.reset();
+
+    // On a screen that is gone (far right of every screen there is) the
+    // window comes back whole on one that exists.
+    StoreWindowPlacement(WindowPlacement{9000, 7000, 400, 5000, kPlacementNormal});
+    window = std::make_unique<qt::ReaderWindow>();
+    gPlatform.window = window.get();
+    window->ShowAtStoredPlace();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window->geometry()))
+        << "inside " << area.width() << "x" << area.height();
+}
+
+TEST_F(ReaderWindowTest, DesktopKeysAndTheContextMenu) {
+    Start();
+    QTest::keyClick(window->view(), Qt::Key_Space);
+    const uint16_t paged = gApp.mainView->topRow;
+    EXPECT_GT(paged, 0) << "Space pages down";
+    QTest::keyClick(window->view(), Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(gApp.mainView->topRow, 0) << "Shift+Space pages up";
+
+    EXPECT_FALSE(window->isFullScreen());
+    QTest::keyClick(window->view(), Qt::Key_F11);
+    EXPECT_TRUE(window->isFullScreen());
+    QTest::keyClick(window->view(), Qt::Key_F11);
+    EXPECT_FALSE(window->isFullScreen());
+
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10),
+                           window->view()->mapToGlobal(QPoint(10, 10)));
+    bool shown = false;
+    QObject::connect(window->goMenu(), &QMenu::aboutToShow, [&shown] { shown = true; });
+    QApplication::sendEvent(window->view(), &menu);
+    EXPECT_TRUE(shown) << "a right click opens the Go menu";
+    window->goMenu()->close();
+    QApplication::processEvents();
+    shown = false;
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window->view(), Qt::Key_F10);
+    EXPECT_TRUE(shown) << "F10 opens it too";
+    window->goMenu()->close();
+    QApplication::processEvents();
+    shown = false;
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window->view(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(shown) << "and Alt+G";
+    window->goMenu()->close();
+    EXPECT_EQ(gApp.mainView->topRow, 0) << "none of these keys is the view's";
+}
+
+TEST_F(ReaderWindowTest, StartupProblemsAreToldOnce) {
+    Start();
+    window->TellStartupProblems(
+        "cannot read the settings in /x/registry.reg (not UTF-8); moved the "
+        "file to /x/registry.reg.bad and started from the defaults",
+        "");
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_NE(shell.boxes[0].text.find(u"/x/registry.reg.bad"), std::u16string::npos);
+    EXPECT_EQ(shell.boxes[0].owner, window->handle());
+    window->TellStartupProblems("", "");
+    EXPECT_EQ(shell.boxes.size(), 1u) << "nothing to tell, nothing told";
+}
+
+TEST_F(ReaderWindowTest, NightReadingDrawsLightOnDarkAndIsStored) {
+    Start();
+    const QImage day = Shown();
+    QAction* night = window->action(kCmdNight);
+    ASSERT_NE(night, nullptr);
+    night->trigger();
+    QApplication::processEvents();
+    const QImage dark = Shown();
+    EXPECT_NE(dark, day);
+    EXPECT_LT(dark.pixelColor(2, 2).lightness(), 80) << "the page is dark";
+    EXPECT_TRUE(night->isChecked());
+    night->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Shown().pixelColor(2, 2), QColor(Qt::white));
+    night->trigger();
+    window->close();
+    EXPECT_EQ(StoredDword(u"Night"), 1u);
 }
 
 TEST_F(ReaderWindowTest, TerminationSignalsTakeTheOrderlyWayOut) {

@@ -1,0 +1,231 @@
+#include "app/desktop.h"
+
+#include <cstdio>
+
+#include "app/main_view.h"
+#include "app/menu_checks.h"
+#include "calendar/calendar.h"
+#include "platform/alloc.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "state/app_state.h"
+#include "store/display_text.h"
+#include "store/document.h"
+#include "store/lesson_store.h"
+#include "view/text_view.h"
+
+namespace tav {
+namespace {
+
+constexpr char16_t kProgramName[] = u"Tavrelon";
+
+const char* const kHebrewMonths[14] = {
+    "",       "Nisan",   "Iyyar",  "Sivan", "Tammuz", "Av",   "Elul",
+    "Tishri", "Heshvan", "Kislev", "Tevet", "Shevat", "Adar", "Adar II",
+};
+
+// Appends ASCII or UTF-16 text to a bounded buffer, always terminated.
+struct Writer {
+    char16_t* out;
+    size_t capacity;
+    size_t length = 0;
+
+    void Put(char16_t c) {
+        if (length + 1 < capacity)
+            out[length++] = c;
+        if (capacity > 0)
+            out[length] = 0;
+    }
+    void Ascii(const char* text) {
+        for (; *text != 0; ++text)
+            Put(static_cast<char16_t>(static_cast<unsigned char>(*text)));
+    }
+    void Wide(const char16_t* text, size_t n) {
+        for (size_t i = 0; i < n && text[i] != 0; ++i)
+            Put(text[i]);
+    }
+};
+
+// Cell height of the MainView's reading font (StyleCode 1) now.
+int32_t ReadingCellHeight(TextView* view) {
+    const SurfaceObject previous = SelectStyleFont(view, 1);
+    TextMetrics metrics{};
+    if (!view->surface->GetTextMetrics(&metrics))
+        metrics = TextMetrics{};
+    if (previous != 0)
+        view->surface->SelectObject(previous);
+    return metrics.tmHeight;
+}
+
+// Cell height of the platform's default size in the reading face.
+int32_t DefaultCellHeight(TextView* view) {
+    LogicalFont logical{};
+    logical.weight = kWeightNormal;
+    CopyFaceName(logical.faceName, gApp.font.faceName);
+    Surface* surface = view->surface;
+    const SurfaceObject font = surface->CreateFontIndirect(logical);
+    if (font == 0)
+        return 0;
+    const SurfaceObject previous = surface->SelectObject(font);
+    TextMetrics metrics{};
+    if (!surface->GetTextMetrics(&metrics))
+        metrics = TextMetrics{};
+    surface->SelectObject(previous);
+    surface->DeleteObject(font);
+    return metrics.tmHeight;
+}
+
+void Zoom(WindowHandle window, uint16_t command) {
+    TextView* view = gApp.mainView;
+    if (view == nullptr)
+        return;
+    int32_t height = 0;
+    if (command == kCmdZoomReset) {
+        height = DefaultCellHeight(view);
+    } else {
+        height = ZoomStep(ReadingCellHeight(view), command == kCmdZoomIn);
+    }
+    if (height <= 0 || height == gApp.font.height)
+        return;
+    gApp.font.height = height;
+    ApplyMainViewFont(window);
+}
+
+bool DesktopIsDark() {
+    return gPlatform.window != nullptr && gPlatform.window->DesktopPrefersDark();
+}
+
+void ShowNight(WindowHandle window) {
+    const bool on = NightReading(DesktopIsDark());
+    if (gPlatform.window != nullptr)
+        gPlatform.window->SetNight(window, on);
+    SetMenuCheck(window, true, kCmdNight, on ? 1 : 0);
+}
+
+}  // namespace
+
+int32_t ZoomStep(int32_t cellHeight, bool larger) {
+    int32_t next = cellHeight;
+    if (larger)
+        next = cellHeight + (cellHeight / 10 > 1 ? cellHeight / 10 : 1);
+    else
+        next = cellHeight - (cellHeight / 11 > 1 ? cellHeight / 11 : 1);
+    if (next < kSmallestZoom)
+        next = kSmallestZoom;
+    if (next > kLargestZoom)
+        next = kLargestZoom;
+    return next;
+}
+
+bool NightReading(bool desktopIsDark) {
+    return gApp.night < 0 ? desktopIsDark : gApp.night != 0;
+}
+
+bool HandleDesktopCommand(WindowHandle window, uint16_t id) {
+    switch (id) {
+        case kCmdZoomIn:
+        case kCmdZoomOut:
+        case kCmdZoomReset:
+            Zoom(window, id);
+            return true;
+        case kCmdNight:
+            gApp.night = NightReading(DesktopIsDark()) ? 0 : 1;
+            ShowNight(window);
+            RepaintMainView(window);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ShowDesktopState(WindowHandle window) {
+    ShowNight(window);
+}
+
+size_t MainWindowTitle(char16_t* out, size_t capacity) {
+    Writer w{out, capacity};
+    w.Put(0);
+    w.length = 0;
+    const TextView* view = gApp.mainView;
+    if (view != nullptr && view->document != nullptr) {
+        HeaderField title{}, subtitle{};
+        ReadDocumentHeader(view->document, &title, &subtitle);
+        const HeaderField& name = subtitle.textLength != 0 ? subtitle : title;
+        if (name.textLength != 0) {
+            // A Hebrew name is stored in display order: its reversal reads.
+            Owned<char16_t> text(ToDisplayText(name.text, nullptr, name.textLength,
+                                               ModeFor(name.attribute, kBaseUnicode, true)));
+            if (text != nullptr) {
+                w.Wide(text.get(), name.textLength);
+                w.Wide(u" \u2013 ", 3);
+            }
+        }
+    }
+    w.Wide(kProgramName, sizeof kProgramName / 2);
+    return w.length;
+}
+
+size_t ReadingStatusText(char16_t* out, size_t capacity) {
+    Writer w{out, capacity};
+    w.Put(0);
+    w.length = 0;
+    char line[64];
+    if (gApp.mainView != nullptr && gApp.mainView->document != nullptr &&
+        IsLessonNumber(gApp.lesson)) {
+        std::snprintf(line, sizeof line, "Lesson %d of %d", gApp.lesson, kLastLesson);
+        w.Ascii(line);
+        w.Wide(u" \u00B7 ", 3);
+    }
+    DateRecord today{};
+    TodayGregorian(&today);
+    const DateRecord h =
+        HebrewFromAbsolute(AbsoluteFromGregorian(today.month, today.day, today.year));
+    const char* month = h.month >= 1 && h.month <= 13 ? kHebrewMonths[h.month] : "";
+    std::snprintf(line, sizeof line, "today %d %s %d", h.day, month, h.year);
+    w.Ascii(line);
+    return w.length;
+}
+
+bool LoadWindowPlacement(WindowPlacement* out) {
+    Owned<char16_t> text(ReadSettingString(u"WindowPlacement"));
+    if (text == nullptr)
+        return false;
+    char ascii[64] = {};
+    for (size_t i = 0; i + 1 < sizeof ascii && text.get()[i] != 0; ++i) {
+        const char16_t c = text.get()[i];
+        ascii[i] = c < 128 ? static_cast<char>(c) : '?';
+    }
+    WindowPlacement p{};
+    char rest = 0;
+    if (std::sscanf(ascii, "%d %d %d %d %d %c", &p.x, &p.y, &p.width, &p.height, &p.state, &rest) !=
+        5)
+        return false;
+    if (p.width <= 0 || p.height <= 0 || p.state < kPlacementNormal ||
+        p.state > kPlacementFullScreen)
+        return false;
+    *out = p;
+    return true;
+}
+
+void StoreWindowPlacement(const WindowPlacement& placement) {
+    char ascii[64];
+    std::snprintf(ascii, sizeof ascii, "%d %d %d %d %d", placement.x, placement.y, placement.width,
+                  placement.height, placement.state);
+    char16_t text[64] = {};
+    for (size_t i = 0; i + 1 < sizeof text / 2 && ascii[i] != 0; ++i)
+        text[i] = static_cast<char16_t>(ascii[i]);
+    WriteSettingString(u"WindowPlacement", text);
+}
+
+void LoadNightSetting() {
+    const int32_t night = ReadSetting(u"Night", -1);
+    gApp.night = night == 0 || night == 1 ? night : -1;
+}
+
+void SaveNightSetting() {
+    if (gApp.night == 0 || gApp.night == 1)
+        WriteSettingDword(u"Night", static_cast<uint32_t>(gApp.night));
+}
+
+}  // namespace tav

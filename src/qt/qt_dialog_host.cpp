@@ -1,0 +1,935 @@
+#include "qt/qt_dialog_host.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextOption>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "platform/messages.h"
+#include "qt/reader_window.h"
+#include "state/app_state.h"
+
+namespace tav::qt {
+namespace {
+
+// Edits show their text as the program keeps it, in display order, the way
+// the handheld's edit boxes did: the text is held between a left-to-right
+// override and its end, so Qt never reorders Hebrew letters.
+constexpr char16_t kOverride = 0x202D;
+constexpr char16_t kPopOverride = 0x202C;
+
+QString Visual(const QString& text) {
+    return QChar(kOverride) + text + QChar(kPopOverride);
+}
+
+QString Stripped(QString text) {
+    text.remove(QChar(kOverride));
+    text.remove(QChar(kPopOverride));
+    return text;
+}
+
+int32_t CopyOut(const QString& text, char16_t* buffer, int32_t capacity) {
+    if (buffer == nullptr || capacity <= 0)
+        return 0;
+    const auto n = static_cast<int32_t>(std::min<qsizetype>(text.size(), capacity - 1));
+    for (int32_t i = 0; i < n; ++i)
+        buffer[i] = text.at(i).unicode();
+    buffer[n] = 0;
+    return n;
+}
+
+QString FromUtf16(const char16_t* text) {
+    return text != nullptr ? QString::fromUtf16(text) : QString();
+}
+
+// Text order as the program's sorted lists keep it: case folded, then as is.
+bool SortsBefore(const QString& a, const QString& b) {
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+// A one-line edit in display order (see Visual): the caret and the
+// selection never leave the text between the two marks.
+class VisualLineEdit final : public QLineEdit {
+  public:
+    explicit VisualLineEdit(QWidget* parent) : QLineEdit(parent) {
+        QLineEdit::setText(Visual(QString()));
+        connect(this, &QLineEdit::cursorPositionChanged, this, [this](int, int now) { Keep(now); });
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+            // Deleting everything may take the marks with it.
+            if (!text.startsWith(QChar(kOverride)) || !text.endsWith(QChar(kPopOverride))) {
+                const int at = cursorPosition();
+                const QSignalBlocker block(this);
+                QLineEdit::setText(Visual(Stripped(text)));
+                setCursorPosition(std::clamp(at, 1, Length() + 1));
+            }
+        });
+    }
+    QString Text() const { return Stripped(QLineEdit::text()); }
+    void SetText(const QString& text) {
+        QLineEdit::setText(Visual(text));
+        setCursorPosition(1);
+    }
+    int Length() const { return static_cast<int>(Text().size()); }
+    // Limits the program's text, not counting the marks.
+    void Limit(int units) { setMaxLength(units > 0 ? units + 2 : 32767); }
+    void Selection(int32_t* start, int32_t* end) const {
+        if (hasSelectedText()) {
+            *start = std::max(0, selectionStart() - 1);
+            *end =
+                std::min(Length(), selectionStart() + static_cast<int>(selectedText().size()) - 1);
+        } else {
+            *start = *end = std::clamp(cursorPosition() - 1, 0, Length());
+        }
+    }
+    void Select(int32_t start, int32_t end) {
+        const int length = Length();
+        start = start < 0 || start > length ? length : start;
+        end = end < 0 || end > length ? length : end;
+        if (start == end)
+            setCursorPosition(start + 1);
+        else
+            setSelection(start + 1, end - start);
+    }
+
+  private:
+    void Keep(int now) {
+        const int last = static_cast<int>(QLineEdit::text().size()) - 1;
+        if (last < 1)
+            return;
+        if (now < 1 && !hasSelectedText())
+            setCursorPosition(1);
+        else if (now > last && !hasSelectedText())
+            setCursorPosition(last);
+    }
+};
+
+// A button the dialog procedure draws (kWmDrawItem) on a back buffer.
+class DrawnButton final : public QAbstractButton {
+  public:
+    DrawnButton(QWidget* parent, std::function<void(DrawItem*)> draw)
+        : QAbstractButton(parent), draw_(std::move(draw)) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QtSurface surface(width(), height(), devicePixelRatioF());
+        const SurfaceObject font = surface.AddFont(this->font());
+        const SurfaceObject previous = surface.SelectObject(font);
+        DrawItem item{0, &surface, SurfaceRect{0, 0, width(), height()}};
+        draw_(&item);
+        surface.SelectObject(previous);
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), surface.Image());
+        if (hasFocus()) {
+            QPen pen(Qt::DotLine);
+            painter.setPen(pen);
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+
+  private:
+    std::function<void(DrawItem*)> draw_;
+};
+
+}  // namespace
+
+// One open dialog: its widgets, its controls by ID, and the procedure it
+// sends the program's messages to.
+class QtDialogHost::Dialog final : public QDialog {
+  public:
+    struct Control {
+        int32_t id;
+        ControlKind kind;
+        QWidget* widget;
+        VisualLineEdit* edit = nullptr;     // kEdit (one line) and kSimpleCombo's field
+        QPlainTextEdit* text = nullptr;     // kEdit with several lines
+        QComboBox* combo = nullptr;         // kDropDownList
+        QListWidget* list = nullptr;        // kSimpleCombo's list
+        QAbstractButton* button = nullptr;  // kRadioButton, kOwnerDrawButton
+        QLabel* label = nullptr;            // kLabel, kPicture
+        bool sorted = false;
+    };
+
+    Dialog(const DialogTemplate& dialog, QWidget* owner, DialogProc proc)
+        : QDialog(owner), proc_(proc), surface_(1, 1, 1.0) {
+        setWindowTitle(FromUtf16(dialog.caption));
+        setModal(true);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        const QFontMetrics metrics(font());
+        baseX_ = std::max(1, metrics.averageCharWidth());
+        baseY_ = std::max(1, metrics.height());
+
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (dialog.controlCount == 0) {
+            BuildDrawnClient(layout);
+        } else {
+            form_ = new Form(this);
+            layout->addWidget(form_, 1);
+            for (int32_t i = 0; i < dialog.controlCount; ++i)
+                BuildControl(dialog.controls[i]);
+        }
+        const QSize size(Across(dialog.width), Down(dialog.height));
+        if (form_ != nullptr)
+            form_->setMinimumSize(size);
+        else
+            client_->setMinimumSize(
+                QSize(std::min(size.width(), 160), std::min(size.height(), 120)));
+        BuildButtons(dialog, layout);
+        resize(size.width(),
+               size.height() + (buttons_ != nullptr ? buttons_->sizeHint().height() : 0));
+    }
+
+    WindowHandle Handle() const { return reinterpret_cast<WindowHandle>(this); }
+
+    intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+        if (destroyed_)
+            return 0;
+        const intptr_t result = proc_(Handle(), message, wParam, lParam);
+        if (client_ != nullptr && message != kWmPaint)
+            client_->update();
+        return result;
+    }
+
+    // The procedure's own results and the user's way out.
+    void End(intptr_t result) {
+        ended_ = true;
+        result_ = result;
+        done(static_cast<int>(result));
+    }
+    bool ended() const { return ended_; }
+    intptr_t result() const { return result_; }
+    void Destroy() {
+        Send(kWmDestroy, 0, 0);
+        destroyed_ = true;
+    }
+
+    Control* Find(int32_t id) {
+        for (Control& c : controls_)
+            if (c.id == id && id != -1)
+                return &c;
+        return nullptr;
+    }
+    QtSurface& surface() { return client_ != nullptr ? client_->surface : surface_; }
+    QWidget* clientWidget() { return client_ != nullptr ? static_cast<QWidget*>(client_) : form_; }
+    QScrollBar* scrollBar() { return scroll_; }
+    int32_t baseX() const { return baseX_; }
+    int32_t baseY() const { return baseY_; }
+    int32_t Across(int32_t units) const { return units * baseX_ / 4; }
+    int32_t Down(int32_t units) const { return units * baseY_ / 8; }
+    // Changes the host makes are not the user's: no notifications for them.
+    bool quiet = false;
+
+  protected:
+    void reject() override {
+        // Escape and the window's close button: the procedure decides.
+        Send(kWmCommand, kIdCancel, 0);
+        if (!ended_)
+            End(kIdCancel);
+    }
+    void accept() override { Send(kWmCommand, kIdOk, 0); }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange)
+            Send(kWmActivate, isActiveWindow() ? 1 : kWaInactive, 0);
+        QDialog::changeEvent(event);
+    }
+
+  private:
+    // The area the controls stand in: its top-left is the dialog's client
+    // origin, and a tap on it (not on a control) is the dialog's.
+    class Form final : public QWidget {
+      public:
+        explicit Form(Dialog* dialog) : QWidget(dialog), dialog_(dialog) {}
+
+      protected:
+        void mousePressEvent(QMouseEvent* event) override {
+            if (event->button() != Qt::LeftButton)
+                return;
+            const QPoint p = event->position().toPoint();
+            dialog_->Send(
+                kWmLButtonDown, 0,
+                static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(std::max(0, p.x())),
+                                               static_cast<uint32_t>(std::max(0, p.y())))));
+        }
+        void resizeEvent(QResizeEvent*) override {
+            dialog_->Send(kWmSize, 0,
+                          static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(width()),
+                                                         static_cast<uint32_t>(height()))));
+        }
+
+      private:
+        Dialog* dialog_;
+    };
+
+    // The client area of a dialog that draws it itself.
+    class Client final : public QWidget {
+      public:
+        explicit Client(Dialog* dialog) : QWidget(dialog), surface(1, 1, 1.0), dialog_(dialog) {
+            setFocusPolicy(Qt::StrongFocus);
+            setAttribute(Qt::WA_OpaquePaintEvent);
+        }
+        QtSurface surface;
+
+      protected:
+        void paintEvent(QPaintEvent*) override {
+            if (surface.Image().devicePixelRatio() != devicePixelRatioF()) {
+                surface.Resize(width(), height(), devicePixelRatioF());
+                programPaint_ = true;
+            }
+            if (programPaint_) {
+                programPaint_ = false;
+                FillViewBackground();
+                dialog_->Send(kWmPaint, 0, 0);
+            }
+            QPainter painter(this);
+            painter.drawImage(QPoint(0, 0), surface.Image());
+        }
+        void resizeEvent(QResizeEvent*) override {
+            surface.Resize(width(), height(), devicePixelRatioF());
+            programPaint_ = true;
+            dialog_->Send(kWmSize, 0,
+                          static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(width()),
+                                                         static_cast<uint32_t>(height()))));
+        }
+        void keyPressEvent(QKeyEvent* event) override {
+            const uint32_t key = VirtualKeyOf(event->key());
+            if (key == 0 || dialog_->Send(kWmKeyDown, key, 0) != 0)
+                QWidget::keyPressEvent(event);
+        }
+        void mousePressEvent(QMouseEvent* event) override {
+            if (event->button() != Qt::LeftButton)
+                return;
+            const QPoint p = event->position().toPoint();
+            dialog_->Send(
+                kWmLButtonDown, 0,
+                static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(std::max(0, p.x())),
+                                               static_cast<uint32_t>(std::max(0, p.y())))));
+        }
+        void wheelEvent(QWheelEvent* event) override {
+            wheel_ += event->angleDelta().y();
+            while (wheel_ >= 120 || wheel_ <= -120) {
+                const bool up = wheel_ > 0;
+                wheel_ += up ? -120 : 120;
+                for (int i = 0; i < 3; ++i)
+                    dialog_->Send(kWmVScroll, MakeWord(up ? kSbLineUp : kSbLineDown, 0), 0);
+            }
+            event->accept();
+        }
+
+      private:
+        // What the erase message does on the handheld: the procedure
+        // fills its client area before it paints.
+        void FillViewBackground() {
+            QtSurface* s = &surface;
+            dialog_->Send(kWmEraseBkgnd, reinterpret_cast<uintptr_t>(static_cast<Surface*>(s)), 0);
+        }
+
+        Dialog* dialog_;
+        int wheel_ = 0;
+        bool programPaint_ = true;
+    };
+
+    void BuildDrawnClient(QVBoxLayout* layout) {
+        auto* row = new QHBoxLayout();
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        client_ = new Client(this);
+        scroll_ = new QScrollBar(Qt::Vertical, this);
+        scroll_->setFocusPolicy(Qt::NoFocus);
+        scroll_->setRange(0, 0);
+        row->addWidget(client_, 1);
+        row->addWidget(scroll_);
+        layout->addLayout(row, 1);
+        connect(scroll_, &QScrollBar::actionTriggered, this, [this](int action) {
+            uint32_t code = kSbEndScroll;
+            switch (action) {
+                case QAbstractSlider::SliderSingleStepSub:
+                    code = kSbLineUp;
+                    break;
+                case QAbstractSlider::SliderSingleStepAdd:
+                    code = kSbLineDown;
+                    break;
+                case QAbstractSlider::SliderPageStepSub:
+                    code = kSbPageUp;
+                    break;
+                case QAbstractSlider::SliderPageStepAdd:
+                    code = kSbPageDown;
+                    break;
+                case QAbstractSlider::SliderToMinimum:
+                    code = kSbTop;
+                    break;
+                case QAbstractSlider::SliderToMaximum:
+                    code = kSbBottom;
+                    break;
+                case QAbstractSlider::SliderMove:
+                    code = kSbThumbTrack;
+                    break;
+                default:
+                    return;
+            }
+            Send(kWmVScroll, MakeWord(code, static_cast<uint32_t>(scroll_->sliderPosition())), 0);
+            if (action != QAbstractSlider::SliderMove)
+                scroll_->setSliderPosition(scrollPosition_);
+        });
+        connect(scroll_, &QScrollBar::sliderReleased, this, [this] {
+            Send(kWmVScroll,
+                 MakeWord(kSbThumbPosition, static_cast<uint32_t>(scroll_->sliderPosition())), 0);
+        });
+        client_->setFocus();
+    }
+
+  public:
+    void SetScroll(int32_t minimum, int32_t maximum, int32_t position, int32_t page) {
+        if (scroll_ == nullptr)
+            return;
+        scrollPosition_ = position;
+        const QSignalBlocker block(scroll_);
+        scroll_->setRange(minimum, maximum);
+        scroll_->setPageStep(std::max(1, page));
+        scroll_->setValue(position);
+        scroll_->setSliderPosition(position);
+    }
+
+  private:
+    void BuildButtons(const DialogTemplate& dialog, QVBoxLayout* layout) {
+        if (!dialog.okButton)
+            return;
+        // A dialog where something is chosen can also be left without it.
+        bool choosing = dialog.controlCount == 0;
+        for (int32_t i = 0; i < dialog.controlCount; ++i) {
+            const ControlKind kind = dialog.controls[i].kind;
+            choosing = choosing || kind == ControlKind::kEdit ||
+                       kind == ControlKind::kDropDownList || kind == ControlKind::kSimpleCombo ||
+                       kind == ControlKind::kRadioButton;
+        }
+        buttons_ = new QDialogButtonBox(
+            choosing ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok,
+            this);
+        buttons_->setContentsMargins(8, 4, 8, 8);
+        connect(buttons_, &QDialogButtonBox::accepted, this, [this] { accept(); });
+        connect(buttons_, &QDialogButtonBox::rejected, this, [this] { reject(); });
+        layout->addWidget(buttons_);
+    }
+
+    void Notify(int32_t id, uint32_t notification) {
+        if (!quiet)
+            Send(kWmCommand, MakeWord(static_cast<uint32_t>(id), notification), 0);
+    }
+
+    // Sends the focus notification of a list when it gets the focus.
+    void WatchFocus(QWidget* widget, int32_t id) {
+        widget->installEventFilter(this);
+        focusIds_[widget] = id;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            auto it = focusIds_.find(static_cast<QWidget*>(watched));
+            if (it != focusIds_.end())
+                Notify(it->second, kNotifySetFocus);
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+    void BuildControl(const DialogControl& c) {
+        Control control{c.id, c.kind, nullptr};
+        control.sorted = (c.style & kStyleSorted) != 0;
+        const QString text = FromUtf16(c.text);
+        const int32_t id = c.id;
+        switch (c.kind) {
+            case ControlKind::kLabel: {
+                auto* label = new QLabel(text, form_);
+                label->setTextFormat(Qt::PlainText);
+                if ((c.style & kStyleCentre) != 0)
+                    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+                label->setAttribute(Qt::WA_TransparentForMouseEvents);
+                control.label = label;
+                control.widget = label;
+                break;
+            }
+            case ControlKind::kPicture: {
+                auto* label = new QLabel(form_);
+                const QPixmap picture(QStringLiteral(":/art/bitmap-%1.png").arg(c.bitmap));
+                label->setPixmap(picture);
+                // Taps on a picture are the dialog's, at their place in it.
+                label->setAttribute(Qt::WA_TransparentForMouseEvents);
+                control.label = label;
+                control.widget = label;
+                label->setGeometry(Across(c.x), Down(c.y), picture.width(), picture.height());
+                controls_.push_back(control);
+                return;
+            }
+            case ControlKind::kEdit:
+                if ((c.style & kStyleMultiLine) != 0) {
+                    auto* edit = new QPlainTextEdit(form_);
+                    QTextOption option = edit->document()->defaultTextOption();
+                    option.setAlignment((c.style & kStyleRight) != 0 ? Qt::AlignRight
+                                                                     : Qt::AlignLeft);
+                    edit->document()->setDefaultTextOption(option);
+                    edit->setPlainText(Visual(text));
+                    control.text = edit;
+                    control.widget = edit;
+                } else {
+                    auto* edit = new VisualLineEdit(form_);
+                    edit->SetText(text);
+                    if ((c.style & kStyleRight) != 0)
+                        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    control.edit = edit;
+                    control.widget = edit;
+                }
+                break;
+            case ControlKind::kDropDownList: {
+                auto* combo = new QComboBox(form_);
+                combo->setMaxVisibleItems(12);
+                connect(combo, &QComboBox::activated, this,
+                        [this, id](int) { Notify(id, kNotifySelChange); });
+                WatchFocus(combo, id);
+                control.combo = combo;
+                control.widget = combo;
+                break;
+            }
+            case ControlKind::kSimpleCombo: {
+                auto* box = new QWidget(form_);
+                auto* column = new QVBoxLayout(box);
+                column->setContentsMargins(0, 0, 0, 0);
+                column->setSpacing(2);
+                auto* edit = new VisualLineEdit(box);
+                auto* list = new QListWidget(box);
+                column->addWidget(edit);
+                column->addWidget(list, 1);
+                connect(list, &QListWidget::currentRowChanged, this,
+                        [this, id, edit, list](int row) {
+                            if (row >= 0) {
+                                const bool wasQuiet = quiet;
+                                quiet = true;
+                                edit->SetText(list->item(row)->text());
+                                quiet = wasQuiet;
+                            }
+                            Notify(id, kNotifySelChange);
+                        });
+                WatchFocus(list, id);
+                WatchFocus(edit, id);
+                control.edit = edit;
+                control.list = list;
+                control.widget = box;
+                break;
+            }
+            case ControlKind::kRadioButton: {
+                auto* radio = new QRadioButton(text, form_);
+                connect(radio, &QRadioButton::clicked, this,
+                        [this, id] { Notify(id, kNotifyClicked); });
+                control.button = radio;
+                control.widget = radio;
+                break;
+            }
+            case ControlKind::kOwnerDrawButton: {
+                auto* button = new DrawnButton(form_, [this, id](DrawItem* item) {
+                    item->controlId = id;
+                    Send(kWmDrawItem, static_cast<uintptr_t>(id), reinterpret_cast<intptr_t>(item));
+                });
+                button->setText(text);
+                connect(button, &QAbstractButton::clicked, this,
+                        [this, id] { Notify(id, kNotifyClicked); });
+                control.button = button;
+                control.widget = button;
+                break;
+            }
+        }
+        control.widget->setGeometry(Across(c.x), Down(c.y), Across(c.width), Down(c.height));
+        controls_.push_back(control);
+    }
+
+    DialogProc proc_;
+    QtSurface surface_;  // fonts and measuring for dialogs with controls
+    int32_t baseX_ = 8;
+    int32_t baseY_ = 16;
+    Form* form_ = nullptr;
+    Client* client_ = nullptr;
+    QScrollBar* scroll_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
+    int32_t scrollPosition_ = 0;
+    std::vector<Control> controls_;
+    std::map<QWidget*, int32_t> focusIds_;
+    bool ended_ = false;
+    bool destroyed_ = false;
+    intptr_t result_ = kIdCancel;
+};
+
+namespace {
+
+using Control = QtDialogHost::Dialog::Control;
+
+// Runs `change` as the host's own, not the user's: no notifications.
+template <typename F>
+void Quietly(QtDialogHost::Dialog* dialog, F change) {
+    const bool wasQuiet = dialog->quiet;
+    dialog->quiet = true;
+    change();
+    dialog->quiet = wasQuiet;
+}
+
+}  // namespace
+
+QtDialogHost::QtDialogHost() = default;
+QtDialogHost::~QtDialogHost() = default;
+
+QtDialogHost::Dialog* QtDialogHost::Find(WindowHandle dialog) const {
+    auto it = open_.find(dialog);
+    return it != open_.end() ? it->second : nullptr;
+}
+
+QDialog* QtDialogHost::ActiveDialog() const {
+    return open_.empty() ? nullptr : open_.rbegin()->second;
+}
+
+intptr_t QtDialogHost::RunModal(const DialogTemplate& dialog, WindowHandle owner, DialogProc proc,
+                                intptr_t param) {
+    // Window handles of the Qt layer are widget addresses.
+    auto* ownerWidget = reinterpret_cast<QWidget*>(owner);
+    auto window = std::make_unique<Dialog>(dialog, ownerWidget, proc);
+    const WindowHandle handle = window->Handle();
+    open_[handle] = window.get();
+    window->Send(kWmInitDialog, 0, param);
+    if (!window->ended()) {
+        if (gSwitches.fullScreen != 0 && prepared_.count(handle) != 0)
+            window->showFullScreen();
+        window->exec();
+    }
+    window->Destroy();
+    const intptr_t result = window->result();
+    open_.erase(handle);
+    prepared_.erase(handle);
+    return result;
+}
+
+void QtDialogHost::EndDialog(WindowHandle dialog, intptr_t result) {
+    if (Dialog* d = Find(dialog))
+        d->End(result);
+}
+
+WindowHandle QtDialogHost::GetOwner(WindowHandle dialog) {
+    Dialog* d = Find(dialog);
+    return d != nullptr ? reinterpret_cast<WindowHandle>(d->parentWidget()) : 0;
+}
+
+void QtDialogHost::PrepareDialog(WindowHandle dialog, uint32_t) {
+    // The dialogs that filled the handheld's screen cover the screen with
+    // the FullScreen switch; on a desktop they are otherwise ordinary
+    // dialogs, with OK and Cancel buttons for the handheld's Done button.
+    if (Find(dialog) != nullptr)
+        prepared_.insert(dialog);
+}
+
+Surface* QtDialogHost::GetDC(WindowHandle dialog) {
+    Dialog* d = Find(dialog);
+    return d != nullptr ? &d->surface() : nullptr;
+}
+
+void QtDialogHost::ReleaseDC(WindowHandle, Surface*) {}
+
+void QtDialogHost::GetClientRect(WindowHandle dialog, SurfaceRect* out) {
+    Dialog* d = Find(dialog);
+    QWidget* client = d != nullptr ? d->clientWidget() : nullptr;
+    *out = client != nullptr ? SurfaceRect{0, 0, client->width(), client->height()} : SurfaceRect{};
+}
+
+void QtDialogHost::SetScrollInfo(WindowHandle dialog, int32_t minimum, int32_t maximum,
+                                 int32_t position, int32_t page, bool) {
+    if (Dialog* d = Find(dialog))
+        d->SetScroll(minimum, maximum, position, page);
+}
+
+uint32_t QtDialogHost::GetDialogBaseUnits() {
+    // The base units of the dialogs being shown (all share the dialog font).
+    if (const Dialog* d = open_.empty() ? nullptr : open_.rbegin()->second)
+        return MakeWord(static_cast<uint32_t>(d->baseX()), static_cast<uint32_t>(d->baseY()));
+    const QFontMetrics metrics(QApplication::font());
+    return MakeWord(static_cast<uint32_t>(std::max(1, metrics.averageCharWidth())),
+                    static_cast<uint32_t>(std::max(1, metrics.height())));
+}
+
+int32_t QtDialogHost::PixelsPerInchY() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? static_cast<int32_t>(std::lround(screen->logicalDotsPerInchY()))
+                             : 96;
+}
+
+void QtDialogHost::EdgeSize(int32_t* cx, int32_t* cy) {
+    *cx = 2;
+    *cy = 2;
+}
+
+bool QtDialogHost::HasControl(WindowHandle dialog, int32_t id) {
+    Dialog* d = Find(dialog);
+    return d != nullptr && d->Find(id) != nullptr;
+}
+
+void QtDialogHost::SetControlText(WindowHandle dialog, int32_t id, const char16_t* text) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c == nullptr)
+        return;
+    const QString value = FromUtf16(text);
+    Quietly(d, [&] {
+        if (c->edit != nullptr)
+            c->edit->SetText(value);
+        else if (c->text != nullptr)
+            c->text->setPlainText(Visual(value));
+        else if (c->button != nullptr)
+            c->button->setText(value);
+        else if (c->combo != nullptr)
+            c->combo->setCurrentText(value);
+        else if (c->label != nullptr)
+            c->label->setText(value);
+    });
+}
+
+int32_t QtDialogHost::GetControlText(WindowHandle dialog, int32_t id, char16_t* buffer,
+                                     int32_t capacity) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    QString value;
+    if (c != nullptr) {
+        if (c->edit != nullptr)
+            value = c->edit->Text();
+        else if (c->text != nullptr)
+            value = Stripped(c->text->toPlainText());
+        else if (c->button != nullptr)
+            value = c->button->text();
+        else if (c->combo != nullptr)
+            value = c->combo->currentText();
+        else if (c->label != nullptr)
+            value = c->label->text();
+    }
+    return CopyOut(value, buffer, capacity);
+}
+
+void QtDialogHost::SetControlFont(WindowHandle dialog, int32_t id, SurfaceObject font) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c == nullptr)
+        return;
+    const QFont chosen = font != 0 ? d->surface().FontOf(font) : d->font();
+    c->widget->setFont(chosen);
+    if (c->edit != nullptr)
+        c->edit->setFont(chosen);
+    if (c->list != nullptr)
+        c->list->setFont(chosen);
+    c->widget->update();
+}
+
+void QtDialogHost::GetControlFont(WindowHandle dialog, int32_t id, LogicalFont* out) {
+    *out = LogicalFont{};
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    // A control that was never given a font of its own reports none, as
+    // the handheld's controls did.
+    if (c == nullptr || !c->widget->testAttribute(Qt::WA_SetFont))
+        return;
+    const QFont font = c->widget->font();
+    const QFontInfo info(font);
+    out->height = -info.pixelSize();
+    out->weight = font.bold() ? kWeightBold : kWeightNormal;
+    const QString family = info.family().left(31);
+    for (qsizetype i = 0; i < family.size(); ++i)
+        out->faceName[i] = family.at(i).unicode();
+}
+
+void QtDialogHost::MoveControl(WindowHandle dialog, int32_t id, int32_t x, int32_t y, int32_t width,
+                               int32_t height) {
+    Dialog* d = Find(dialog);
+    if (Control* c = d != nullptr ? d->Find(id) : nullptr)
+        c->widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+}
+
+void QtDialogHost::GetControlRect(WindowHandle dialog, int32_t id, SurfaceRect* out) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c == nullptr) {
+        *out = SurfaceRect{};
+        return;
+    }
+    const QRect r = c->widget->geometry();
+    *out = SurfaceRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void QtDialogHost::SetFocus(WindowHandle dialog, int32_t id) {
+    Dialog* d = Find(dialog);
+    if (Control* c = d != nullptr ? d->Find(id) : nullptr) {
+        QWidget* target = c->list != nullptr ? static_cast<QWidget*>(c->list) : c->widget;
+        target->setFocus();
+    }
+}
+
+bool QtDialogHost::GetCheck(WindowHandle dialog, int32_t id) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    return c != nullptr && c->button != nullptr && c->button->isChecked();
+}
+
+void QtDialogHost::SetCheck(WindowHandle dialog, int32_t id, bool checked) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c == nullptr || c->button == nullptr)
+        return;
+    Quietly(d, [&] {
+        // An automatic radio button cannot be cleared by itself while
+        // exclusive; the program may clear all of them.
+        const bool exclusive = c->button->autoExclusive();
+        c->button->setAutoExclusive(checked && exclusive);
+        c->button->setChecked(checked);
+        c->button->setAutoExclusive(exclusive);
+    });
+}
+
+void QtDialogHost::ComboReset(WindowHandle dialog, int32_t id) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c == nullptr)
+        return;
+    Quietly(d, [&] {
+        if (c->combo != nullptr)
+            c->combo->clear();
+        if (c->list != nullptr)
+            c->list->clear();
+    });
+}
+
+int32_t QtDialogHost::ComboAdd(WindowHandle dialog, int32_t id, const char16_t* text) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c == nullptr || (c->combo == nullptr && c->list == nullptr))
+        return -1;
+    const QString item = FromUtf16(text);
+    const int count = c->combo != nullptr ? c->combo->count() : c->list->count();
+    int at = count;
+    if (c->sorted) {
+        at = 0;
+        while (at < count) {
+            const QString there =
+                c->combo != nullptr ? c->combo->itemText(at) : c->list->item(at)->text();
+            if (SortsBefore(item, there))
+                break;
+            ++at;
+        }
+    }
+    Quietly(d, [&] {
+        if (c->combo != nullptr)
+            c->combo->insertItem(at, item);
+        else
+            c->list->insertItem(at, item);
+    });
+    return at;
+}
+
+int32_t QtDialogHost::ComboSelectPrefix(WindowHandle dialog, int32_t id, const char16_t* prefix) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c == nullptr || prefix == nullptr)
+        return -1;
+    const QString wanted = FromUtf16(prefix);
+    const int count = ComboCount(dialog, id);
+    for (int i = 0; i < count; ++i) {
+        const QString item = c->combo != nullptr ? c->combo->itemText(i) : c->list->item(i)->text();
+        if (item.startsWith(wanted, Qt::CaseInsensitive)) {
+            Quietly(d, [&] {
+                if (c->combo != nullptr)
+                    c->combo->setCurrentIndex(i);
+                else
+                    c->list->setCurrentRow(i);
+            });
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t QtDialogHost::ComboSelection(WindowHandle dialog, int32_t id) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c == nullptr)
+        return -1;
+    if (c->combo != nullptr)
+        return c->combo->currentIndex();
+    if (c->list != nullptr) {
+        const QListWidgetItem* item = c->list->currentItem();
+        return item != nullptr && item->isSelected() ? c->list->row(item) : -1;
+    }
+    return -1;
+}
+
+int32_t QtDialogHost::ComboCount(WindowHandle dialog, int32_t id) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c == nullptr)
+        return 0;
+    if (c->combo != nullptr)
+        return c->combo->count();
+    return c->list != nullptr ? c->list->count() : 0;
+}
+
+int32_t QtDialogHost::ComboItemText(WindowHandle dialog, int32_t id, int32_t index,
+                                    char16_t* buffer, int32_t capacity) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    QString item;
+    if (c != nullptr && index >= 0 && index < ComboCount(dialog, id))
+        item = c->combo != nullptr ? c->combo->itemText(index) : c->list->item(index)->text();
+    return CopyOut(item, buffer, capacity);
+}
+
+void QtDialogHost::EditLimitText(WindowHandle dialog, int32_t id, int32_t units) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c != nullptr && c->edit != nullptr)
+        c->edit->Limit(units);
+}
+
+void QtDialogHost::EditSetSelection(WindowHandle dialog, int32_t id, int32_t start, int32_t end) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c != nullptr && c->edit != nullptr)
+        Quietly(d, [&] { c->edit->Select(start, end); });
+}
+
+void QtDialogHost::EditGetSelection(WindowHandle dialog, int32_t id, int32_t* start, int32_t* end) {
+    *start = *end = 0;
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c != nullptr && c->edit != nullptr)
+        c->edit->Selection(start, end);
+}
+
+void QtDialogHost::EditReplaceSelection(WindowHandle dialog, int32_t id, const char16_t* text) {
+    Dialog* d = Find(dialog);
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c != nullptr && c->edit != nullptr && text != nullptr)
+        Quietly(d, [&] { c->edit->insert(FromUtf16(text)); });
+}
+
+}  // namespace tav::qt

@@ -1,0 +1,245 @@
+// What the desktop adds to the reader, in the core: page margins, the
+// reading position through resizes and size changes, zoom steps, night
+// reading and its setting, the title and where the reader is, and the
+// window's stored place.
+#include "app/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/main_view.h"
+#include "app/main_window.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "fakes/fake_registry.h"
+#include "fakes/main_view_fixture.h"
+#include "platform/messages.h"
+#include "settings/settings.h"
+#include "view/scrolling.h"
+
+namespace tav::test {
+namespace {
+
+class DesktopTest : public MainViewTest {
+  protected:
+    FakeRegistry registry;
+
+    void SetUp() override {
+        MainViewTest::SetUp();
+        gPlatform.registry = &registry;
+    }
+
+    void Start() {
+        BeginStartup(u"");
+        gApp.pageMargins = true;
+        gApp.font.asciiBase = 1488;
+        LoadSession();
+        ASSERT_EQ(MainWindowProc(kMainWindow, kWmCreate, 0, 0), 0);
+    }
+
+    std::u16string Title() {
+        char16_t text[96];
+        MainWindowTitle(text, std::size(text));
+        return text;
+    }
+};
+
+// 1 January 2000, the fake shell's date, is 23 Tevet 5760: lesson 66.
+constexpr int kToday = 66;
+
+TEST_F(DesktopTest, ThePageHasAMarginOfHalfALine) {
+    AddLesson(kToday, 60);
+    surface.metrics.height = 20;  // half a line: 10 pixels
+    Start();
+    const TextView* view = gApp.mainView;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->left, 10);
+    EXPECT_EQ(view->top, 10);
+    EXPECT_EQ(view->width, 240 - 20);
+    EXPECT_EQ(view->height, 294 - 20);
+    // The margin is the page's: a tap there pages as a tap on the text does.
+    EXPECT_TRUE(HitView(view, 2, 250)) << "in the left margin";
+    EXPECT_TRUE(HitView(view, 120, 292)) << "in the bottom margin";
+    EXPECT_FALSE(HitView(view, 120, 300)) << "beyond the window";
+    const uint16_t top = view->topRow;
+    MainWindowProc(kMainWindow, kWmLButtonDown, 0, static_cast<intptr_t>(MakeWord(120, 290)));
+    EXPECT_GT(gApp.mainView->topRow, top) << "a tap in the bottom margin pages down";
+
+    // The whole client area is painted as the page.
+    surface.calls.clear();
+    MainWindowProc(kMainWindow, kWmPaint, 0, 0);
+    const auto fills = surface.CallsOf(SurfaceOp::FillRect);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills[0].rect.left, 0);
+    EXPECT_EQ(fills[0].rect.right, 240);
+    EXPECT_EQ(fills[0].rect.bottom, 294);
+}
+
+TEST_F(DesktopTest, WithoutMarginsTheViewFillsTheClientArea) {
+    AddLesson(kToday, 60);
+    BeginStartup(u"");
+    LoadSession();
+    MainWindowProc(kMainWindow, kWmCreate, 0, 0);
+    EXPECT_EQ(gApp.mainView->left, 0);
+    EXPECT_EQ(gApp.mainView->width, 240);
+}
+
+// A resize keeps the text that was at the top at the top: here rows of
+// two words that break into two lines at the narrow width.
+TEST_F(DesktopTest, AResizeKeepsTheFirstVisibleText) {
+    std::vector<uint8_t> doc;
+    for (int r = 0; r < 60; ++r) {
+        doc.push_back(0x01);
+        doc.push_back(0x00);
+        const std::string text = "row" + std::to_string(r) + " text";
+        doc.insert(doc.end(), text.begin(), text.end());
+        doc.push_back(0);
+    }
+    doc.push_back(0);
+    std::vector<uint8_t> blob;
+    ASSERT_EQ(tools::MakeResourceBlob(doc.data(), doc.size() - 1, &blob), tools::kBlobOk);
+    resources.blobs[1000 + kToday] = blob;
+    Start();
+    for (int i = 0; i < 30; ++i)
+        MainWindowProc(kMainWindow, kWmKeyDown, kVkDown, 0);
+    const std::string before = TopLineText();
+    ASSERT_EQ(before.substr(0, 6), "row30 ");
+
+    // Narrow: every row takes two lines, so row 30 is near row 60 now.
+    host.client = SurfaceRect{0, 0, surface.Width("row30") + 30, 294};
+    MainWindowProc(kMainWindow, kWmSize, 0,
+                   static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(host.client.right), 294)));
+    EXPECT_EQ(TopLineText().substr(0, 5), "row30");
+    // And wide again.
+    host.client = SurfaceRect{0, 0, 240, 294};
+    MainWindowProc(kMainWindow, kWmSize, 0, static_cast<intptr_t>(MakeWord(240, 294)));
+    EXPECT_EQ(TopLineText(), before);
+}
+
+TEST_F(DesktopTest, ZoomStepsStayWithinTheirBounds) {
+    struct {
+        int32_t cell;
+        bool larger;
+        int32_t next;
+    } const cases[] = {
+        {16, true, 17},   {16, false, 15},  {40, true, 44}, {44, false, 40},   {8, false, 8},
+        {144, true, 144}, {140, true, 144}, {3, true, 8},   {500, false, 144},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cell << (c.larger ? " larger" : " smaller"));
+        EXPECT_EQ(ZoomStep(c.cell, c.larger), c.next);
+    }
+}
+
+TEST_F(DesktopTest, ZoomChangesTheStoredSizeAndKeepsTheReadingPlace) {
+    AddLesson(kToday, 120);
+    surface.metricsByHeight[0] = FakeMetrics{8, 16, 12, 13};
+    surface.metricsByHeight[17] = FakeMetrics{9, 17, 13, 14};
+    surface.metricsByHeight[15] = FakeMetrics{7, 15, 11, 12};
+    Start();
+    for (int i = 0; i < 40; ++i)
+        MainWindowProc(kMainWindow, kWmKeyDown, kVkDown, 0);
+    const std::string top = TopLineText();
+
+    MainWindowProc(kMainWindow, kWmCommand, kCmdZoomIn, 0);
+    EXPECT_EQ(gApp.font.height, 17);
+    EXPECT_EQ(gApp.mainView->font.height, 17) << "the view draws in the new size";
+    EXPECT_EQ(TopLineText(), top);
+    MainWindowProc(kMainWindow, kWmCommand, kCmdZoomReset, 0);
+    EXPECT_EQ(gApp.font.height, 16) << "the default size's cell, as a number that is stored";
+    MainWindowProc(kMainWindow, kWmCommand, kCmdZoomOut, 0);
+    EXPECT_EQ(gApp.font.height, 15);
+    EXPECT_EQ(TopLineText(), top);
+
+    MainWindowProc(kMainWindow, kWmQuitReader, 0, 0);
+    const FakeRegistry::Value* size = registry.Get(kSettingsKey, u"FontSize");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->bytes, (std::vector<uint8_t>{15, 0, 0, 0}));
+}
+
+TEST_F(DesktopTest, NightReadingFollowsTheDesktopUntilChosenAndIsStored) {
+    AddLesson(kToday, 40);
+    host.desktopDark = true;
+    Start();
+    EXPECT_TRUE(host.night) << "nothing chosen: as the desktop";
+    EXPECT_TRUE(host.checks.at(kCmdNight));
+    MainWindowProc(kMainWindow, kWmCommand, kCmdNight, 0);
+    EXPECT_FALSE(host.night);
+    EXPECT_FALSE(host.checks.at(kCmdNight));
+    MainWindowProc(kMainWindow, kWmQuitReader, 0, 0);
+    const FakeRegistry::Value* stored = registry.Get(kSettingsKey, u"Night");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->bytes, (std::vector<uint8_t>{0, 0, 0, 0}));
+
+    // The next run keeps the choice whatever the desktop says.
+    DestroyTextView(gApp.mainView);
+    gApp.mainView = nullptr;
+    host.night = true;
+    Start();
+    EXPECT_FALSE(host.night);
+
+    // Without a choice nothing is written.
+    registry.values.clear();
+    DestroyTextView(gApp.mainView);
+    gApp.mainView = nullptr;
+    host.desktopDark = false;
+    Start();
+    EXPECT_FALSE(host.night);
+    MainWindowProc(kMainWindow, kWmQuitReader, 0, 0);
+    EXPECT_EQ(registry.Get(kSettingsKey, u"Night"), nullptr);
+}
+
+TEST_F(DesktopTest, TheTitleAndWhereTheReaderIs) {
+    EXPECT_EQ(Title(), u"Tavrelon") << "no lesson shown";
+    // A lesson with a title and a subtitle: the subtitle names the window.
+    const std::string doc = std::string("\xDC\x00", 2) + "cba" + std::string("\0\xC1\x00", 3) +
+                            "Psalm 59" + std::string("\0\x01\x00", 3) + "text" +
+                            std::string("\0\0", 2);
+    std::vector<uint8_t> blob;
+    ASSERT_EQ(tools::MakeResourceBlob(reinterpret_cast<const uint8_t*>(doc.data()), doc.size() - 1,
+                                      &blob),
+              tools::kBlobOk);
+    resources.blobs[1000 + kToday] = blob;
+    Start();
+    EXPECT_EQ(Title(), u"Psalm 59 \u2013 Tavrelon");
+    char16_t status[96];
+    ReadingStatusText(status, std::size(status));
+    EXPECT_EQ(std::u16string(status), u"Lesson 66 of 163 \u00B7 today 23 Tevet 5760");
+    // A Hebrew title alone, in reading order.
+    const std::string hebrew = std::string("\xDC\x00", 2) + "cba" + std::string("\0\x01\x00", 3) +
+                               "text" + std::string("\0\0", 2);
+    ASSERT_EQ(tools::MakeResourceBlob(reinterpret_cast<const uint8_t*>(hebrew.data()),
+                                      hebrew.size() - 1, &blob),
+              tools::kBlobOk);
+    resources.blobs[1000 + kToday + 1] = blob;
+    MainWindowProc(kMainWindow, kWmCommand, kCmdNext, 0);
+    EXPECT_EQ(Title(), u"\u05D0\u05D1\u05D2 \u2013 Tavrelon");
+    // A short buffer is cut and terminated.
+    char16_t small[6];
+    EXPECT_EQ(MainWindowTitle(small, std::size(small)), 5u);
+    EXPECT_EQ(small[5], 0);
+}
+
+TEST_F(DesktopTest, TheWindowPlaceIsStoredAsText) {
+    Start();
+    WindowPlacement placement{};
+    EXPECT_FALSE(LoadWindowPlacement(&placement)) << "nothing stored yet";
+    StoreWindowPlacement(WindowPlacement{-20, 40, 700, 500, kPlacementMaximized});
+    ASSERT_TRUE(LoadWindowPlacement(&placement));
+    EXPECT_EQ(placement.x, -20);
+    EXPECT_EQ(placement.height, 500);
+    EXPECT_EQ(placement.state, kPlacementMaximized);
+    // What a hand may have left there is refused whole.
+    for (const char16_t* bad :
+         {u"1 2 3", u"1 2 0 4 0", u"1 2 3 4 7", u"a b c d e", u"1 2 3 4 0 x"}) {
+        WriteSettingString(u"WindowPlacement", bad);
+        WindowPlacement kept{1, 1, 1, 1, 0};
+        EXPECT_FALSE(LoadWindowPlacement(&kept));
+        EXPECT_EQ(kept.width, 1);
+    }
+}
+
+}  // namespace
+}  // namespace tav::test
