@@ -43,8 +43,8 @@ bool IsCommandAvailable(uint16_t id) {
         case kCmdSearchAgain:
             return true;
         default:
-            // About, the update check, the font dialog, the index, bookmarks,
-            // search and the clipboard arrive with their own subsystems.
+            // About, the update check, the font dialog, the index, bookmarks
+            // and the clipboard arrive with their own subsystems.
             return false;
     }
 }
