@@ -161,6 +161,9 @@ TEST_F(SearchWindowTest, KeysOnThePictureBuildThePatternAndOkFindsIt) {
     EXPECT_EQ(Highlighted(), "efej");
     EXPECT_TRUE(HighlightAtTheTop());
     EXPECT_TRUE(BannerShown(40));
+    if (gApp.lesson != shownBefore) {
+        EXPECT_NE(gApp.appFlags & FlagManualLesson, 0u) << "a find elsewhere is a choice by hand";
+    }
     const auto first = std::make_pair(gApp.lesson, gApp.mainView->highlightStart);
 
     // F3 goes on to the next one.
@@ -171,7 +174,6 @@ TEST_F(SearchWindowTest, KeysOnThePictureBuildThePatternAndOkFindsIt) {
     EXPECT_NE(std::make_pair(gApp.lesson, gApp.mainView->highlightStart), first);
     EXPECT_TRUE(HighlightAtTheTop());
     EXPECT_TRUE(BannerShown(40));
-    EXPECT_TRUE(gApp.lesson != shownBefore || (gApp.appFlags & FlagManualLesson) == 0);
 
     // The way out of --quit: the pattern is written to the file.
     window->RequestQuit();
