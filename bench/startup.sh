@@ -13,7 +13,8 @@
 # - minimal_label shows its label and quits from a zero-timer set in its
 #   first paintEvent: start -> first paint -> exit.
 # - The reader gets a fresh XDG_CONFIG_HOME and XDG_RUNTIME_DIR (it runs
-#   once per settings folder and writes its settings on exit). The script
+#   once per settings folder and writes its settings on exit), with a face
+#   already chosen so that the first start's font dialog stays shut. The script
 #   polls every millisecond for its socket (XDG_RUNTIME_DIR/tavrelon-*),
 #   which it creates once it is the running copy, just before it reads its
 #   settings and builds, shows and paints its window, then runs
@@ -67,8 +68,10 @@ ms() {
 run_reader() {
     local dir
     dir="$(mktemp -d "$work/reader.XXXXXX")"
-    mkdir -p "$dir/config" "$dir/runtime"
+    mkdir -p "$dir/config/tavrelon" "$dir/runtime"
     chmod 700 "$dir/runtime"
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrovan\\Tavrelon]\n"FontName"="David CLM"\n' \
+        >"$dir/config/tavrelon/registry.reg"
     local -a envs=(env "$@" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime")
 
     local t0 t1 t2 t3 pid
@@ -99,7 +102,7 @@ run_reader() {
         return 1
     fi
     t3=$EPOCHREALTIME
-    if [[ ! -s "$dir/config/tavrelon/registry.reg" ]]; then
+    if ! grep -q '"Lesson"' "$dir/config/tavrelon/registry.reg"; then
         echo "startup.sh: the reader wrote no settings" >&2
         return 1
     fi

@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/about_box.h"
 #include "app/desktop.h"
+#include "app/font_dialog.h"
 #include "app/main_view.h"
 #include "app/menu_checks.h"
 #include "app/open_lesson.h"
@@ -8,6 +10,8 @@
 #include "app/search_dialog.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/update_check.h"
+#include "clipboard/copy_lesson.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
@@ -30,6 +34,9 @@ constexpr uint32_t kSwpNoActivate = 0x0010;
 
 bool IsCommandAvailable(uint16_t id) {
     switch (id) {
+        case kCmdAbout:
+        case kCmdCheckForUpdates:
+        case kCmdFont:
         case kCmdReverse:
         case kCmdToday:
         case kCmdPrevious:
@@ -39,18 +46,28 @@ bool IsCommandAvailable(uint16_t id) {
         case kCmdZoomOut:
         case kCmdZoomReset:
         case kCmdNight:
+        case kCmdCopy:
+        case kCmdAppend:
         case kCmdSearch:
         case kCmdSearchAgain:
             return true;
         default:
-            // About, the update check, the font dialog, the index, bookmarks
-            // and the clipboard arrive with their own subsystems.
+            // The index and bookmarks arrive with their own subsystems.
             return false;
     }
 }
 
 bool HandleCommand(WindowHandle window, uint16_t id) {
     switch (id) {
+        case kCmdAbout:
+            ShowAboutBox(window);
+            return true;
+        case kCmdCheckForUpdates:
+            CheckForUpdates(window);
+            return true;
+        case kCmdFont:
+            ChooseMainViewFont(window, false);
+            return true;
         case kCmdReverse:
             UpdateReverseCheck(window, false);
             // Repainted at once; the scroll bar is not touched.
@@ -74,6 +91,14 @@ bool HandleCommand(WindowHandle window, uint16_t id) {
         case kCmdExit:
             if (gPlatform.window != nullptr) {
                 gPlatform.window->DestroyWindow(window);
+            }
+            return true;
+        case kCmdCopy:
+        case kCmdAppend:
+            // A copy without memory for its text would be a copy with a
+            // lesson missing: the program gives up in order instead.
+            if (CopyLesson(gApp.mainView, id == kCmdAppend) == kCopyNoMemory) {
+                AbortForLackOfMemory();
             }
             return true;
         default:
@@ -125,7 +150,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             return 0;
         }
         case kWmHelp:
-            // The About box answers here once it exists.
+            ShowAboutBox(window);
             return 0;
         case kWmKeyDown:
             return HandleMainViewKey(window, static_cast<uint32_t>(wParam));

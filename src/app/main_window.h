@@ -20,6 +20,7 @@ namespace tav {
 //   kWmVScroll    wParam: request code (low word), thumb position (high word)
 //   kWmLButtonDown lParam: x (low word) and y (high word) in the client area
 //   kWmCommand    wParam: command ID (low word)
+//   kWmHelp       the desktop's help key: the About box
 //   kWmQuitReader destroys the window, which saves the settings
 // Anything else goes to the host's DefWindowProc.
 intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "calendar/daily_lesson.h"
-#include "clipboard/plain_text.h"
+#include "clipboard/copy_lesson.h"
+#include "clipboard/rtf.h"
 #include "platform/alloc.h"
 #include "platform/console_shell.h"
 #include "platform/file_registry.h"
@@ -55,7 +56,8 @@ int32_t LessonToOpenNow(int32_t force) {
     return LessonForStart(lesson, flags, force);
 }
 
-int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError) {
+int32_t RenderLessonText(int32_t lesson, LessonOutput output, std::string* text,
+                         int32_t* loadError) {
     text->clear();
     int32_t code = 0;
     Owned<uint8_t> document(LoadLesson(lesson, &code));
@@ -64,20 +66,20 @@ int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError) 
             *loadError = code;
         return code != 0 ? code : kLoadNoResource;
     }
-    uint32_t size = 0;
-    Owned<char16_t> buffer(AllocPlainText(document.get(), &size));
-    if (buffer == nullptr)
-        return kPlainTextNoMemory;
-
-    // As Copy does with letter base 1488 and the Reverse option off: the
-    // rendering runs with the Reverse choice flipped, so Hebrew runs come
-    // out in reading order.
-    const int result =
-        RenderPlainText(document.get(), buffer.get(), size, ConversionMode{kBaseUnicode, true});
-    if (result != kPlainTextOk)
+    int result = kCopyOk;
+    Owned<char16_t> copy(MakeCopyText(document.get(), kBaseUnicode, false, &result));
+    if (copy == nullptr)
         return result;
 
-    const std::string utf8 = Utf16ToUtf8(buffer.get());
+    if (output == LessonOutput::kRtf) {
+        size_t length = 0;
+        Owned<char> rtf(MakeRtfDocument(nullptr, 0, copy.get(), &length));
+        if (rtf == nullptr)
+            return kCopyNoMemory;
+        text->assign(rtf.get(), length);
+        return 0;
+    }
+    const std::string utf8 = Utf16ToUtf8(copy.get());
     text->reserve(utf8.size());
     for (size_t i = 0; i < utf8.size(); ++i) {
         if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
@@ -87,10 +89,11 @@ int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError) 
     return 0;
 }
 
-int PrintLessonCommand(int argc, char** args, bool today) {
+int PrintLessonCommand(int argc, char** args, bool today, LessonOutput output) {
+    const char* option = output == LessonOutput::kRtf ? "--rtf" : "--print";
     int32_t lesson = 0;
     if (argc > 1 || (argc == 1 && !ParseLessonArgument(args[0], &lesson))) {
-        PrintLessonRangeError("--print");
+        PrintLessonRangeError(option);
         return kExitUsage;
     }
     // The services of this display-less mode, for its whole run: message
@@ -109,14 +112,14 @@ int PrintLessonCommand(int argc, char** args, bool today) {
     int32_t loadError = 0;
     int32_t result = 0;
     if (lesson >= kFirstLesson && lesson <= kLastLesson)
-        result = RenderLessonText(lesson, &text, &loadError);
+        result = RenderLessonText(lesson, output, &text, &loadError);
     if (gPlatform.shell == &console)
         gPlatform.shell = nullptr;
     if (gPlatform.registry == &registry)
         gPlatform.registry = nullptr;
     ReleaseConversionBuffer(&gConversion);
     if (!IsLessonNumber(lesson)) {
-        PrintLessonRangeError("--print");
+        PrintLessonRangeError(option);
         return kExitUsage;
     }
     if (result != 0) {

@@ -1,9 +1,11 @@
-// `tavrelon --print [N]`: a lesson as the text that Copy produces, on stdout.
+// `tavrelon --print [N]` and `tavrelon --rtf [N]`: a lesson as Copy makes
+// it, on stdout.
 //
-// The text is the plain-text rendering (clipboard/plain_text.h) with letter
-// base 1488 and the Reverse option off, flipped for the copy as Copy does for
-// bases above 256, so Hebrew runs come out in reading order; UTF-8 with "\n"
-// line ends. No display is needed.
+// Both take Copy's text (clipboard/copy_lesson.h) with letter base 1488 and
+// the Reverse option off, so Hebrew runs come out in reading order.
+// --print writes that text as UTF-8 with "\n" line ends; --rtf the Rich Text
+// document Copy puts on the clipboard (clipboard/rtf.h: header, body,
+// closing, without the 0 byte). No display is needed.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +26,24 @@ void PrintLessonRangeError(const char* option);
 // `force`: today's even over a lesson chosen by hand, as "/today" asks.
 int32_t LessonToOpenNow(int32_t force);
 
-// Renders lesson `lesson` through gPlatform.resources into *text (UTF-8,
-// "\n" line ends). Returns 0, or a LoadLesson error code (1..5) or a
-// plain-text result (1 overflow, -2 no memory); *text is then empty. Changes
-// no program-wide setting.
-int32_t RenderLessonText(int32_t lesson, std::string* text, int32_t* loadError);
+// What a display-less mode writes of a lesson.
+enum class LessonOutput {
+    kText,  // --print: UTF-8, "\n" line ends
+    kRtf,   // --rtf: the Rich Text document
+};
 
-// The mode itself: `args` are the arguments after --print. Returns the exit
-// status: 0 printed, 1 the lesson could not be loaded or written, 2 usage.
-// Without N it prints the lesson the reader would open now (today's when
-// `today` is set).
-int PrintLessonCommand(int argc, char** args, bool today);
+// Renders lesson `lesson` through gPlatform.resources into *text as
+// `output` asks. Returns 0, or a LoadLesson error code (1..5, also stored
+// in *loadError) or a copy result (1 overflow, -2 no memory); *text is then
+// empty. Changes no program-wide setting.
+int32_t RenderLessonText(int32_t lesson, LessonOutput output, std::string* text,
+                         int32_t* loadError);
+
+// The mode itself: `args` are the arguments after --print (kText) or --rtf
+// (kRtf). Returns the exit status: 0 printed, 1 the lesson could not be
+// loaded or written, 2 usage. Without N it prints the lesson the reader
+// would open now (today's when `today` is set).
+int PrintLessonCommand(int argc, char** args, bool today,
+                       LessonOutput output = LessonOutput::kText);
 
 }  // namespace tav

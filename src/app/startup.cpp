@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "app/font_dialog.h"
 #include "app/session.h"
 #include "calendar/daily_lesson.h"
 #include "settings/settings.h"
@@ -38,6 +39,12 @@ void BeginStartup(const char16_t* commandLine) {
 void LoadSession() {
     LoadSettings();
     SelectLessonForDate(0, gApp.todayRequested);
+}
+
+void AskForFontAtFirstStart(WindowHandle mainWindow) {
+    if (gApp.quitRequested || gApp.font.faceName[0] != 0)
+        return;
+    ChooseMainViewFont(mainWindow, true);
 }
 
 }  // namespace tav

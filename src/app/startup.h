@@ -3,8 +3,8 @@
 // The platform layer runs them in this order around its own steps (the
 // single running copy, creating the window, the message loop):
 //   BeginStartup -> [hand over to a running copy and end] -> LoadSession
-//   -> [create the main window, run the loop] -> the window's destruction
-//   saves the settings.
+//   -> [create and show the main window] -> AskForFontAtFirstStart
+//   -> [run the loop] -> the window's destruction saves the settings.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,11 @@ void BeginStartup(const char16_t* commandLine);
 // Restores the settings and chooses the lesson: today's, unless one chosen
 // by hand stands and today was not asked for.
 void LoadSession();
+
+// Right after the main window `mainWindow` is shown: when no face has been
+// chosen yet (the first start, or no "FontName" stored), asks for one with
+// the font dialog over the window, then lays the MainView out in the
+// FontSpec whatever the answer. Nothing once the reader is ending.
+void AskForFontAtFirstStart(WindowHandle mainWindow);
 
 }  // namespace tav

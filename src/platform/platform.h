@@ -6,6 +6,7 @@
 // message boxes that are not shown (as if answered with OK).
 #pragma once
 
+#include "platform/clipboard.h"
 #include "platform/dialog_host.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -20,6 +21,7 @@ struct Platform {
     Registry* registry;    // not owned; nullptr: nothing stored, every read missing
     WindowHost* window;    // not owned
     DialogHost* dialogs;   // not owned; nullptr: no dialog can be shown
+    Clipboard* clipboard;  // not owned; nullptr: a clipboard that cannot be opened
 };
 
 extern Platform gPlatform;

@@ -10,6 +10,10 @@
 
 namespace tav {
 
+bool Shell::OpenWebPage(WindowHandle, const char16_t*) {
+    return false;
+}
+
 void Shell::LocalDate(int32_t* year, int32_t* month, int32_t* day) {
     SystemLocalDate(year, month, day);
 }

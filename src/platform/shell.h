@@ -1,7 +1,7 @@
 // Shell: what the program asks of its desktop besides windows and drawing.
 //
-// For now: message boxes, the local date and the program's file path.
-// Opening a web address joins it when the update check arrives.
+// Message boxes, opening a web address in the desktop's browser, the local
+// date and the program's file path.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,13 @@ class Shell {
     // kMb* button and icon values. Returns the kId* value of the button pressed.
     virtual int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                                uint32_t flags) = 0;
+
+    // Hands `address` (a 0-terminated web address) to the desktop, which
+    // opens it in the user's browser; `owner` is the window that asks. Does
+    // not wait for the browser and shows nothing when it cannot be opened.
+    // Returns whether the address was handed on; the default has no desktop
+    // and hands nothing on (false).
+    virtual bool OpenWebPage(WindowHandle owner, const char16_t* address);
 
     // Stores the local calendar date of the machine's clock (year, month
     // 1..12, day 1..31). The default asks the C runtime (SystemLocalDate);

@@ -30,6 +30,8 @@ constexpr int32_t kBlackBrush = 4;
 
 // DrawText format: DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX.
 constexpr uint32_t kDrawCentredLine = 0x0825;
+// ExtTextOut option: fill the given rectangle with the background colour first.
+constexpr uint32_t kEtoOpaque = 0x0002;
 // Raster operation of bitmap copies: source copy.
 constexpr uint32_t kSourceCopy = 0x00CC0020;
 constexpr int32_t kPenSolid = 0;
@@ -43,8 +45,9 @@ constexpr int32_t kWeightBold = 700;
 // A logical font. Every field the program does not set stays 0.
 struct LogicalFont {
     int32_t height;         // > 0 cell height, < 0 character height, 0 the default size
-    int32_t weight;         // 400 normal, 700 bold; 0 counts as normal
+    int32_t weight;         // 1..1000: 400 normal, 700 bold, 800 extra bold; 0 counts as normal
     char16_t faceName[32];  // 0-terminated; empty = the platform's default face
+    bool underline;
 };
 
 struct TextMetrics {
@@ -108,6 +111,13 @@ class Surface {
     // opaque background of the background colour. Returns the text's height.
     virtual int32_t DrawText(const char16_t* text, int32_t count, const SurfaceRect& rect,
                              uint32_t format) = 0;
+    // Draws `count` characters of `text`, already in display order, as one
+    // line whose character cell starts at x, y (its top left), in the
+    // selected font and the text colour, over what is there (no background
+    // of its own). With kEtoOpaque in `options`, `rect` (required then) is
+    // first filled with the background colour. The text is not clipped.
+    virtual bool ExtTextOut(int32_t x, int32_t y, uint32_t options, const SurfaceRect* rect,
+                            const char16_t* text, int32_t count) = 0;
 
     // Colours: each setter returns the previous value.
     virtual Colour SetTextColor(Colour colour) = 0;

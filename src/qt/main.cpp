@@ -24,11 +24,14 @@ const char kHelp[] =
     "article.)\n"
     "\n"
     "  /today, --today\n"
-    "               open (or, with --print, print) today's lesson even over a lesson\n"
-    "               chosen by hand\n"
+    "               open (or, with --print or --rtf, print) today's lesson even\n"
+    "               over a lesson chosen by hand\n"
     "  --quit       end the running reader, saving its settings\n"
     "  --print [N]  print lesson N (1..163), or the lesson the reader would open now,\n"
     "               as the text that Copy produces (UTF-8), and exit\n"
+    "  --rtf [N]    write lesson N (1..163), or the lesson the reader would open now,\n"
+    "               as the Rich Text document that Copy puts on the clipboard with\n"
+    "               Unicode Hebrew letters (letter base 1488) and Reverse off, and exit\n"
     "  --lesson-for FROM[..TO]\n"
     "               print one line for each day from FROM to TO (dates as YYYY-MM-DD,\n"
     "               years 0001 to 9999): the date, its Hebrew date as YEAR-MONTH-DAY\n"
@@ -135,6 +138,9 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(arg, "--print") == 0)
             return tav::PrintLessonCommand(argc - i - 1, argv + i + 1, today);
+        if (std::strcmp(arg, "--rtf") == 0)
+            return tav::PrintLessonCommand(argc - i - 1, argv + i + 1, today,
+                                           tav::LessonOutput::kRtf);
         return UsageError(arg);
     }
 #ifdef TAVRELON_WITH_QT

@@ -765,8 +765,14 @@ void QtDialogHost::GetControlFont(WindowHandle dialog, int32_t id, LogicalFont* 
 void QtDialogHost::MoveControl(WindowHandle dialog, int32_t id, int32_t x, int32_t y, int32_t width,
                                int32_t height) {
     Dialog* d = Find(dialog);
-    if (Control* c = d != nullptr ? d->Find(id) : nullptr)
-        c->widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    if (c == nullptr)
+        return;
+    // A drop-down list's height counts the list it drops down, as on the
+    // handheld; the field itself keeps its own height.
+    if (c->combo != nullptr)
+        height = std::min(height, c->combo->sizeHint().height());
+    c->widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
 }
 
 void QtDialogHost::GetControlRect(WindowHandle dialog, int32_t id, SurfaceRect* out) {

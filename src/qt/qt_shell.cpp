@@ -1,7 +1,9 @@
 #include "qt/qt_shell.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
+#include <QUrl>
 #include <QWidget>
 
 namespace tav::qt {
@@ -60,6 +62,15 @@ int32_t QtShell::MessageBox(WindowHandle owner, const char16_t* text, const char
         default:
             return kIdOk;
     }
+}
+
+bool QtShell::OpenWebPage(WindowHandle, const char16_t* address) {
+    const QUrl url(FromUtf16(address), QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty())
+        return false;
+    // The desktop starts the browser on its own (xdg-open); nothing waits
+    // for it, and its failure shows no box.
+    return QDesktopServices::openUrl(url);
 }
 
 }  // namespace tav::qt

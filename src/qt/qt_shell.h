@@ -1,6 +1,7 @@
 // The Shell of the reader window: message boxes as QMessageBox, with the
-// program's texts, captions, buttons and icons. The local date and the
-// program path come from the system as in every shell.
+// program's texts, captions, buttons and icons, and web addresses handed to
+// the desktop (QDesktopServices). The local date and the program path come
+// from the system as in every shell.
 #pragma once
 
 #include "platform/shell.h"
@@ -11,6 +12,9 @@ class QtShell final : public Shell {
   public:
     int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                        uint32_t flags) override;
+    // Asks the desktop to open `address` and returns at once; a desktop that
+    // cannot open it is not reported (no message box).
+    bool OpenWebPage(WindowHandle owner, const char16_t* address) override;
 };
 
 }  // namespace tav::qt

@@ -58,6 +58,16 @@ int CellHeight(QFont font, int pixelSize) {
     return m.ascent() + m.descent();
 }
 
+// Text already in display order, wrapped so that Qt draws it as it stands.
+QString DisplayOrderLine(const char16_t* text, int32_t count) {
+    QString line;
+    line.reserve(count + 2);
+    line.append(QChar(kLeftToRightOverride));
+    line.append(QString::fromUtf16(text, count));
+    line.append(QChar(kPopDirectionalFormatting));
+    return line;
+}
+
 // Whole-pixel width of a run of advances, never below what was summed.
 int32_t WholePixels(qreal width) {
     return static_cast<int32_t>(std::ceil(width - 1e-6));
@@ -128,7 +138,11 @@ QFont QtSurface::MakeFont(const LogicalFont& logical) {
         font.setFamily(QString::fromUtf16(logical.faceName, static_cast<qsizetype>(length)));
     else if (!DefaultFamily().isEmpty())
         font.setFamily(DefaultFamily());
-    font.setWeight(logical.weight >= kWeightBold ? QFont::Bold : QFont::Normal);
+    // Qt weighs fonts on the same 1..1000 scale as logical fonts do.
+    font.setWeight(logical.weight <= 0
+                       ? QFont::Normal
+                       : static_cast<QFont::Weight>(std::clamp(logical.weight, 1, 1000)));
+    font.setUnderline(logical.underline);
     font.setItalic(false);
     font.setKerning(false);
 
@@ -314,12 +328,7 @@ int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRe
     const int32_t x = rect.left + (rect.right - rect.left - textWidth) / 2;
     const int32_t y = rect.top + (rect.bottom - rect.top - font.tm.tmHeight) / 2;
 
-    QString line;
-    line.reserve(count + 2);
-    line.append(QChar(kLeftToRightOverride));
-    line.append(QString::fromUtf16(text, count));
-    line.append(QChar(kPopDirectionalFormatting));
-
+    const QString line = DisplayOrderLine(text, count);
     QPainter& p = Painter();
     p.save();
     p.setClipRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
@@ -329,6 +338,29 @@ int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRe
     p.drawText(QPointF(x, y + font.tm.tmAscent), line);
     p.restore();
     return font.tm.tmHeight;
+}
+
+bool QtSurface::ExtTextOut(int32_t x, int32_t y, uint32_t options, const SurfaceRect* rect,
+                           const char16_t* text, int32_t count) {
+    FontData& font = SelectedFont();
+    QPainter& p = Painter();
+    if ((options & kEtoOpaque) != 0) {
+        if (rect == nullptr)
+            return false;
+        if (rect->right > rect->left && rect->bottom > rect->top)
+            p.fillRect(
+                QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+                ToQColor(bkColour_));
+    }
+    if (count <= 0)
+        return true;
+    const QString line = DisplayOrderLine(text, count);
+    p.save();
+    p.setFont(font.font);
+    p.setPen(ToQColor(textColour_));
+    p.drawText(QPointF(x, y + font.tm.tmAscent), line);
+    p.restore();
+    return true;
 }
 
 Colour QtSurface::SetTextColor(Colour colour) {
@@ -396,15 +428,34 @@ bool QtSurface::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height,
 }
 
 void QtSurface::EnumFontFamilies(FontFamilyCallback callback, void* context) {
-    const QStringList families = QFontDatabase::families();
-    for (const QString& name : families) {
+    // Qt names a family that several foundries make once per foundry
+    // ("C059 [urw]", "C059 [UKWN]"); the reader lists each family once, by
+    // the name a font is asked for, Hebrew when any of them has Hebrew.
+    QStringList names;
+    QHash<QString, bool> hebrew;
+    for (const QString& qualified : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(qualified))
+            continue;
+        QString name = qualified;
+        const qsizetype foundry = name.lastIndexOf(QLatin1String(" ["));
+        if (foundry > 0 && name.endsWith(QLatin1Char(']')))
+            name.truncate(foundry);
+        const bool hasHebrew =
+            QFontDatabase::writingSystems(qualified).contains(QFontDatabase::Hebrew);
+        auto it = hebrew.find(name);
+        if (it == hebrew.end()) {
+            names << name;
+            hebrew.insert(name, hasHebrew);
+        } else if (hasHebrew) {
+            *it = true;
+        }
+    }
+    for (const QString& name : names) {
         FontFamily family{};
         const qsizetype n = std::min<qsizetype>(name.size(), 31);
         for (qsizetype i = 0; i < n; ++i)
             family.faceName[i] = name.at(i).unicode();
-        family.charset = QFontDatabase::writingSystems(name).contains(QFontDatabase::Hebrew)
-                             ? kHebrewCharset
-                             : kAnsiCharset;
+        family.charset = hebrew.value(name) ? kHebrewCharset : kAnsiCharset;
         if (!callback(family, context))
             return;
     }

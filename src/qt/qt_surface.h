@@ -53,6 +53,8 @@ class QtSurface final : public Surface {
                               TextSize* size) override;
     int32_t DrawText(const char16_t* text, int32_t count, const SurfaceRect& rect,
                      uint32_t format) override;
+    bool ExtTextOut(int32_t x, int32_t y, uint32_t options, const SurfaceRect* rect,
+                    const char16_t* text, int32_t count) override;
     Colour SetTextColor(Colour colour) override;
     Colour SetBkColor(Colour colour) override;
     Colour GetTextColor() override { return textColour_; }

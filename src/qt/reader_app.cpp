@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
+#include "qt/qt_clipboard.h"
 #include "qt/qt_dialog_host.h"
 #include "qt/qt_shell.h"
 #include "qt/reader_window.h"
@@ -121,13 +122,12 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
                      qPrintable(listenError));
     }
 
-    // Until the reader picks a font, lessons are set in the reading face.
-    QtSurface::UseReadingFaceAsDefault();
-
     QtShell shell;
     gPlatform.shell = &shell;
     QtDialogHost dialogs;
     gPlatform.dialogs = &dialogs;
+    QtClipboard clipboard;
+    gPlatform.clipboard = &clipboard;
     LoadSession();
     if (gApp.quitRequested) {
         // Memory ran out while the settings were read: the message has been
@@ -160,6 +160,10 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
         window.RequestQuit();
     }
     window.TellStartupProblems(registry.OpenProblem(), refusedAlmanac);
+    // The first start asks for a font, over the window it will apply to.
+    if (!window.quitRequested()) {
+        AskForFontAtFirstStart(window.handle());
+    }
 
     // A quit asked for before the loop runs (during the "Resource not
     // found" message, say, whose own loop took the request) ends the reader
@@ -171,7 +175,11 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
     gPlatform.window = nullptr;
     gPlatform.dialogs = nullptr;
     gPlatform.shell = nullptr;
+    gPlatform.clipboard = nullptr;
     gPlatform.registry = nullptr;
+    // Returning destroys the application, whose X11 clipboard then hands
+    // what the reader copied to a clipboard manager, where one runs, so
+    // that it can still be pasted after the reader has ended.
     return status;
 }
 

@@ -32,6 +32,21 @@ namespace {
 // Rows moved per notch of a mouse wheel, as desktop readers do.
 constexpr int kRowsPerWheelNotch = 3;
 
+// The scroll bar beside the page: a thumb that stands out from its track in
+// any desktop style (some draw it a shade away from white), light on dark
+// in night reading.
+QString ScrollBarStyle(bool night) {
+    return QStringLiteral(
+               "QScrollBar:vertical { background: %1; width: 14px; margin: 0; }"
+               "QScrollBar::handle:vertical { background: %2; min-height: 28px;"
+               " border-radius: 4px; margin: 2px 3px; }"
+               "QScrollBar::handle:vertical:hover { background: %3; }"
+               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        .arg(night ? "#262626" : "#eeeeee", night ? "#8a8a8a" : "#8c8c8c",
+             night ? "#b0b0b0" : "#5f5f5f");
+}
+
 QString MenuText(const char16_t* text, QString* shortcut) {
     const QString all = QString::fromUtf16(text);
     const qsizetype split = all.indexOf(QChar(kMenuShortcutSeparator));
@@ -158,7 +173,7 @@ void ViewWidget::contextMenuEvent(QContextMenuEvent* event) {
 ReaderWindow::ReaderWindow() {
     setWindowTitle(QStringLiteral("Tavrelon"));
     QIcon icon;
-    for (int size : {16, 32, 64, 128}) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         icon.addFile(QStringLiteral(":/art/icon-%1.png").arg(size), QSize(size, size));
     }
     setWindowIcon(icon);
@@ -171,6 +186,7 @@ ReaderWindow::ReaderWindow() {
     scrollBar_ = new QScrollBar(Qt::Vertical, central);
     scrollBar_->setFocusPolicy(Qt::NoFocus);
     scrollBar_->setRange(0, 0);
+    scrollBar_->setStyleSheet(ScrollBarStyle(false));
     layout->addWidget(view_, 1);
     layout->addWidget(scrollBar_);
     setCentralWidget(central);
@@ -183,6 +199,12 @@ ReaderWindow::ReaderWindow() {
     });
 
     BuildBar();
+    // The desktop's help key asks for help as the handheld's did: the About box.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    connect(help, &QAction::triggered, this, [this] { Send(kWmHelp, 0, 0); });
+    addAction(help);
     view_->setFocus();
 }
 
@@ -232,11 +254,18 @@ void ReaderWindow::BuildBar() {
     go->setFocusPolicy(Qt::NoFocus);
     bar_->addWidget(go);
 
+    // The strip as the handheld drew it, and pixel for pixel twice as large
+    // for screens of twice the density, where Qt takes the sharper one.
     const QPixmap strip(QStringLiteral(":/art/toolbar.png"));
+    const QPixmap strip2x(QStringLiteral(":/art/toolbar@2x.png"));
     bar_->setIconSize(QSize(kToolImageSize, kToolImageSize));
     for (int i = 0; i < kToolButtonCount; ++i) {
         const ToolButton& button = kToolButtons[i];
         QIcon icon(strip.copy(button.image * kToolImageSize, 0, kToolImageSize, kToolImageSize));
+        QPixmap sharp = strip2x.copy(button.image * kToolImageSize * 2, 0, kToolImageSize * 2,
+                                     kToolImageSize * 2);
+        sharp.setDevicePixelRatio(2.0);
+        icon.addPixmap(sharp);
         QAction* action = bar_->addAction(icon, QString::fromUtf16(button.tooltip));
         action->setToolTip(QString::fromUtf16(button.tooltip));
         action->setEnabled(IsCommandAvailable(button.command));
@@ -446,6 +475,7 @@ void ReaderWindow::SetNight(WindowHandle, bool on) {
     palette.setColor(QPalette::Window,
                      on ? QtSurface::NightColour(kWhite) : QtSurface::ToQColor(kWhite));
     view_->setPalette(palette);
+    scrollBar_->setStyleSheet(ScrollBarStyle(on));
 }
 
 bool ReaderWindow::DesktopPrefersDark() {

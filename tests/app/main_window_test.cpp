@@ -8,6 +8,8 @@
 #include "app/menu.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "clipboard/copy_lesson.h"
+#include "fakes/fake_clipboard.h"
 #include "fakes/fake_registry.h"
 #include "fakes/main_view_fixture.h"
 #include "platform/messages.h"
@@ -118,8 +120,7 @@ TEST_F(MainWindowTest, KeysReachTheViewAndOthersAreNotHandled) {
 TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
     AddLesson(kTodaysLesson, 40);
     Start(u"");
-    for (uint16_t id : {kCmdAbout, kCmdCheckForUpdates, kCmdFont, kCmdIndex, kCmdChooseArticle,
-                        kCmdBookmark, kCmdCopy, kCmdAppend, kCmdGoMenu}) {
+    for (uint16_t id : {kCmdIndex, kCmdChooseArticle, kCmdBookmark, kCmdGoMenu}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(IsCommandAvailable(id));
         host.defaultHandled.clear();
@@ -132,8 +133,9 @@ TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
     int available = 0;
     for (int i = 0; i < kGoMenuCount; ++i)
         available += kGoMenu[i].id != 0 && IsCommandAvailable(kGoMenu[i].id);
-    EXPECT_EQ(available, 11) << "Reverse, Today, Previous, Next, Exit, the three sizes, night "
-                                "reading, Search and Search Again";
+    EXPECT_EQ(available, 16) << "About, Check For Updates, Font, Reverse, Today, Previous, Next, "
+                                "Copy, Append, Exit, the three sizes, night reading, Search and "
+                                "Search Again";
 }
 
 TEST_F(MainWindowTest, EveryWayOutSavesTheSettingsAndEndsTheLoop) {
@@ -236,6 +238,36 @@ TEST_F(MainWindowTest, AfterAllocOrAbortTheWindowsEndSavesNothingAgain) {
     EXPECT_EQ(registry.flushes, flushes);
     EXPECT_EQ(StoredDword(u"Lesson"), kTodaysLesson);
     EXPECT_EQ(host.quits, (std::vector<int32_t>{0, 0}));
+}
+
+// Copy and Append put the lesson shown on the clipboard; a copy that finds
+// no memory ends the reader in order.
+TEST_F(MainWindowTest, CopyAndAppendCommands) {
+    AddLesson(kTodaysLesson, 2);
+    AddLesson(kTodaysLesson + 1, 1);
+    FakeClipboard clipboard;
+    gPlatform.clipboard = &clipboard;
+    Start(u"");
+    EXPECT_TRUE(IsCommandAvailable(kCmdCopy));
+    EXPECT_TRUE(IsCommandAvailable(kCmdAppend));
+    const uint32_t rtf = clipboard.FormatOf(kRichTextFormatName);
+    EXPECT_EQ(Command(kCmdCopy), 0);
+    const std::string copied = clipboard.Bytes(rtf);
+    EXPECT_NE(copied.find("L66 r0\\par\\par\r\nL66 r1"), std::string::npos) << copied;
+    Command(kCmdNext);
+    EXPECT_EQ(Command(kCmdAppend), 0);
+    const std::string appended = clipboard.Bytes(rtf);
+    EXPECT_EQ(appended.find("L66 r0"), copied.find("L66 r0")) << "the first lesson stays first";
+    EXPECT_NE(appended.find("L67 r0"), std::string::npos) << appended;
+    EXPECT_TRUE(host.quits.empty());
+
+    AllocFailAlways();
+    Command(kCmdCopy);
+    AllocFailAfter(-1);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].text, kOutOfMemoryText);
+    EXPECT_EQ(host.quits, std::vector<int32_t>{0}) << "the reader ends";
+    EXPECT_EQ(clipboard.Bytes(rtf), appended) << "and the clipboard keeps what it had";
 }
 
 TEST_F(MainWindowTest, WindowPositionChangesAloneDoNotClose) {

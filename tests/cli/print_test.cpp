@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/run_command.h"
+#include "platform/utf.h"
 
 namespace tav::test {
 namespace {
@@ -142,6 +143,71 @@ TEST_F(PrintTest, TodayMustBeADate) {
                    dir.path());
     ASSERT_EQ(fixed.status, 0) << fixed.err;
     EXPECT_EQ(fixed.out, Tavrelon("--print 12").out) << "1 Tishri 5770 is lesson 12";
+}
+
+// Reads a Rich Text body as a word processor does: "\\uN" is the unit N
+// (a space right after the number is its delimiter), a backslash before
+// "\\", "{" or "}" makes it text, a paragraph break is a line end.
+std::u16string ReadRtfBody(const std::string& body) {
+    const std::string kBreak = "\\par\\par\r\n";
+    std::u16string text;
+    for (size_t i = 0; i < body.size();) {
+        if (body.compare(i, kBreak.size(), kBreak) == 0) {
+            text += u'\n';
+            i += kBreak.size();
+        } else if (body.compare(i, 2, "\\u") == 0) {
+            unsigned value = 0;
+            for (i += 2; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i)
+                value = value * 10 + static_cast<unsigned>(body[i] - '0');
+            text += static_cast<char16_t>(value);
+            if (i < body.size() && body[i] == ' ')
+                ++i;
+        } else if (body[i] == '\\') {
+            text += static_cast<char16_t>(body[i + 1]);
+            i += 2;
+        } else {
+            text += static_cast<char16_t>(body[i++]);
+        }
+    }
+    return text;
+}
+
+// --rtf writes the document Copy makes with Unicode Hebrew: read back, its
+// body is the --print text, each run of line ends one paragraph break.
+TEST_F(PrintTest, RtfIsTheDocumentOfThePrintedText) {
+    const std::string kHeader =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset177\\cpg1255 David;}}";
+    for (int lesson : {1, 23, 119, 163}) {
+        SCOPED_TRACE(lesson);
+        const CommandResult rtf = Tavrelon("--rtf " + std::to_string(lesson));
+        ASSERT_EQ(rtf.status, 0) << rtf.err;
+        EXPECT_TRUE(rtf.err.empty());
+        ASSERT_EQ(rtf.out.compare(0, kHeader.size(), kHeader), 0) << rtf.out.substr(0, 200);
+        ASSERT_GT(rtf.out.size(), 183u);
+        EXPECT_EQ(rtf.out.substr(rtf.out.size() - 3), "}\r\n") << "the closing, no 0 byte";
+        for (char c : rtf.out)
+            ASSERT_TRUE(c >= 0x0A && c <= 0x7E) << "ASCII only: " << int(c);
+        const std::string body = rtf.out.substr(180, rtf.out.size() - 183);
+
+        std::string printed = Tavrelon("--print " + std::to_string(lesson)).out;
+        for (size_t gap; (gap = printed.find("\n\n")) != std::string::npos;)
+            printed.erase(gap, 1);
+        EXPECT_EQ(ReadRtfBody(body), Utf8ToUtf16(printed + "\n"))
+            << "the document ends with one more paragraph break";
+    }
+    const CommandResult bad = Tavrelon("--rtf 164");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.out.empty());
+    EXPECT_NE(bad.err.find("--rtf takes one lesson number from 1 to 163"), std::string::npos)
+        << bad.err;
+
+    // Without N, the lesson the reader would open now.
+    const CommandResult now =
+        RunCommand("XDG_CONFIG_HOME=" + Quote(dir.path().string()) + " TAVRELON_TODAY=2000-01-01 " +
+                       Quote(kTavrelon) + " --rtf",
+                   dir.path());
+    ASSERT_EQ(now.status, 0) << now.err;
+    EXPECT_EQ(now.out, Tavrelon("--rtf 66").out);
 }
 
 TEST_F(PrintTest, AlmanacFileReplacesTheBuiltInOne) {

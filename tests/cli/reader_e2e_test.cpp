@@ -1,5 +1,6 @@
 // The reader as a user runs it, offscreen: it starts on a fixed date with
-// fresh settings, a second launch hands over and ends at once, `--quit`
+// fresh settings (a face already chosen, so that the first start's font
+// dialog stays shut), a second launch hands over and ends at once, `--quit`
 // ends it, and the settings file then holds what the reader remembers.
 #include <gtest/gtest.h>
 
@@ -54,13 +55,14 @@ class ReaderEndToEnd : public ::testing::Test {
         ASSERT_TRUE(ReaderListens()) << ReadWhole(dir / "reader.err");
     }
 
-    // Stores settings as a reader would have left them.
-    void StoreSettings(const std::string& values) {
+    // Stores settings as a reader would have left them; `face` is the face
+    // chosen ("" for none, as before the first start).
+    void StoreSettings(const std::string& values, const std::string& face = "David CLM") {
         std::filesystem::create_directories(dir / "config" / "tavrelon");
         WriteWhole(Registry(),
                    "Windows Registry Editor Version 5.00\r\n\r\n"
                    "[HKEY_CURRENT_USER\\Software\\Kestrovan\\Tavrelon]\r\n" +
-                       values);
+                       (face.empty() ? "" : "\"FontName\"=\"" + face + "\"\r\n") + values);
     }
 
     // Listening, and done reading its settings (which leaves its path there).
@@ -104,6 +106,7 @@ class ReaderEndToEnd : public ::testing::Test {
 };
 
 TEST_F(ReaderEndToEnd, StartsHandsOverAndQuitsWithItsSettingsSaved) {
+    StoreSettings("");
     StartReader();
     const std::string atStart = ReadWhole(Registry());
 
@@ -145,6 +148,7 @@ TEST_F(ReaderEndToEnd, QuitWhileTheFirstMessageIsShownEndsTheReader) {
     // the window is being created, before the reader's own loop runs.
     const std::string pack = (dir / "samples.pack").string();
     ASSERT_EQ(RunCommand(Quote(ALMANAC_EXE) + " samples -o " + Quote(pack), dir.path()).status, 0);
+    StoreSettings("");
     Launch("reader", "--almanac " + Quote(pack));
     ASSERT_TRUE(WaitFor([this] { return ReaderListens(); })) << ReadWhole(dir / "reader.err");
     EXPECT_EQ(Run("--quit").status, 0);
@@ -153,6 +157,7 @@ TEST_F(ReaderEndToEnd, QuitWhileTheFirstMessageIsShownEndsTheReader) {
 }
 
 TEST_F(ReaderEndToEnd, TwoLaunchesAtOnceLeaveOneRunningCopy) {
+    StoreSettings("");
     Launch("a");
     Launch("b");
     // One of them hands over to the other and ends at once.
@@ -246,6 +251,7 @@ TEST_F(ReaderEndToEnd, NoHomeLeavesTheCurrentFolderAlone) {
 // A launch that hands over reads no settings: a settings file damaged
 // meanwhile stays where it is, for the running copy to replace at exit.
 TEST_F(ReaderEndToEnd, AHandOverLeavesTheSettingsFileAlone) {
+    StoreSettings("");
     StartReader();
     WriteWhole(Registry(), "damaged meanwhile");
     EXPECT_EQ(Run("").status, 0);
@@ -258,6 +264,7 @@ TEST_F(ReaderEndToEnd, AHandOverLeavesTheSettingsFileAlone) {
 // A launch that meets a copy on its way out waits for it to go and then
 // runs: the user gets a reader, not nothing.
 TEST_F(ReaderEndToEnd, ALaunchDuringTheEndOfTheRunningCopyRuns) {
+    StoreSettings("");
     StartReader();
     EXPECT_EQ(Run("--quit").status, 0);  // the old copy has saved and is ending
     Launch("next");

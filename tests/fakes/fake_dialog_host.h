@@ -55,6 +55,8 @@ class FakeDialogHost final : public DialogHost {
     int32_t pixelsPerInch = 96;
     int32_t edgeX = 2;
     int32_t edgeY = 2;
+    // The font a control without a font of its own reports (the dialog's).
+    LogicalFont dialogFont{};
     // Runs while the dialog is modal, after kWmInitDialog.
     std::function<void(WindowHandle dialog)> script;
 
@@ -178,7 +180,11 @@ class FakeDialogHost final : public DialogHost {
         if (Control* c = Find(dialog, id))
             c->font = font;
     }
-    void GetControlFont(WindowHandle, int32_t, LogicalFont* out) override { *out = LogicalFont{}; }
+    // Every control reports the dialog's font, `dialogFont`.
+    void GetControlFont(WindowHandle dialog, int32_t id, LogicalFont* out) override {
+        const Control* c = Find(dialog, id);
+        *out = c == nullptr ? LogicalFont{} : dialogFont;
+    }
     void MoveControl(WindowHandle dialog, int32_t id, int32_t x, int32_t y, int32_t width,
                      int32_t height) override {
         if (Control* c = Find(dialog, id))

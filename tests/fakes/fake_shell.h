@@ -1,4 +1,5 @@
-// A Shell that records every message box and answers from a script.
+// A Shell that records every message box and web address it is given, and
+// answers message boxes from a script.
 #pragma once
 
 #include <deque>
@@ -17,10 +18,16 @@ struct ShownBox {
     uint32_t flags;
 };
 
+struct OpenedPage {
+    WindowHandle owner;
+    std::u16string address;
+};
+
 class FakeShell final : public Shell {
   public:
     std::vector<ShownBox> boxes;
-    std::deque<int32_t> answers;  // next answers; kIdOk once they run out
+    std::vector<OpenedPage> pages;  // every address handed to the desktop, in order
+    std::deque<int32_t> answers;    // next answers; kIdOk once they run out
     // The clock's local date and the program path that the shell reports.
     int32_t year = 2000, month = 1, day = 1;
     std::u16string programPath = u"/usr/bin/tavrelon";
@@ -34,6 +41,11 @@ class FakeShell final : public Shell {
         const int32_t answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+
+    bool OpenWebPage(WindowHandle owner, const char16_t* address) override {
+        pages.push_back(OpenedPage{owner, address != nullptr ? address : u""});
+        return true;
     }
 
     void LocalDate(int32_t* y, int32_t* m, int32_t* d) override {

@@ -181,6 +181,19 @@ int32_t RecordingSurface::DrawText(const char16_t* text, int32_t count, const Su
     return SelectedMetrics().height;
 }
 
+bool RecordingSurface::ExtTextOut(int32_t x, int32_t y, uint32_t options, const SurfaceRect* rect,
+                                  const char16_t* text, int32_t count) {
+    if ((options & kEtoOpaque) != 0 && rect == nullptr)
+        misuse.push_back("an opaque ExtTextOut without a rectangle");
+    Record(SurfaceOp::ExtTextOut, std::u16string(text, static_cast<size_t>(std::max(count, 0))),
+           rect != nullptr ? *rect : SurfaceRect{}, 0, static_cast<int32_t>(options));
+    if (record) {
+        calls.back().x = x;
+        calls.back().y = y;
+    }
+    return true;
+}
+
 Colour RecordingSurface::SetTextColor(Colour colour) {
     const Colour previous = textColour_;
     textColour_ = colour;
@@ -223,8 +236,10 @@ bool RecordingSurface::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t h
 }
 
 void RecordingSurface::EnumFontFamilies(FontFamilyCallback callback, void* context) {
-    FontFamily family{{u'F', u'a', u'k', u'e'}, kHebrewCharset};
-    callback(family, context);
+    for (const FontFamily& family : families) {
+        if (!callback(family, context))
+            return;
+    }
 }
 
 }  // namespace tav::test

@@ -34,6 +34,7 @@ enum class SurfaceOp {
     Metrics,
     Extent,
     DrawText,
+    ExtTextOut,
     SetTextColor,
     SetBkColor,
     FillRect,
@@ -43,10 +44,10 @@ enum class SurfaceOp {
 
 struct SurfaceCall {
     SurfaceOp op;
-    std::u16string text;   // DrawText and Extent: the characters given
-    SurfaceRect rect;      // DrawText, FillRect, Rectangle, StretchBlt destination
+    std::u16string text;   // DrawText, ExtTextOut and Extent: the characters given
+    SurfaceRect rect;      // DrawText, ExtTextOut (its rectangle), FillRect, Rectangle, StretchBlt
     SurfaceObject object;  // Select, Delete, FillRect brush, the object created
-    int32_t value;         // format, colour, maximum extent, as the call has it
+    int32_t value;         // format, options, colour, maximum extent, as the call has it
     // What was selected when the call was made.
     SurfaceObject font;
     LogicalFont logicalFont;  // of `font`
@@ -56,6 +57,8 @@ struct SurfaceCall {
     Colour bkColour;
     Colour penColour;
     Colour brushColour;
+    int32_t x = 0;  // ExtTextOut: where the text starts
+    int32_t y = 0;
 };
 
 class RecordingSurface final : public Surface {
@@ -73,6 +76,8 @@ class RecordingSurface final : public Surface {
     bool failFonts = false;
     bool failBrushes = false;
     bool failPens = false;
+    // What EnumFontFamilies reports, in this order.
+    std::vector<FontFamily> families = {FontFamily{{u'F', u'a', u'k', u'e'}, kHebrewCharset}};
 
     std::vector<SurfaceCall> calls;
     std::vector<std::string> misuse;
@@ -107,6 +112,8 @@ class RecordingSurface final : public Surface {
                               TextSize* size) override;
     int32_t DrawText(const char16_t* text, int32_t count, const SurfaceRect& rect,
                      uint32_t format) override;
+    bool ExtTextOut(int32_t x, int32_t y, uint32_t options, const SurfaceRect* rect,
+                    const char16_t* text, int32_t count) override;
     Colour SetTextColor(Colour colour) override;
     Colour SetBkColor(Colour colour) override;
     Colour GetTextColor() override { return textColour_; }

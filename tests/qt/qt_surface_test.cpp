@@ -4,7 +4,9 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tav {
 namespace {
@@ -119,6 +121,48 @@ TEST(QtSurface, DrawsCentredClippedOnAnOpaqueBackground) {
     surface.DeleteObject(font);
 }
 
+TEST(QtSurface, ExtTextOutDrawsAtItsPointOverAnOptionalOpaqueRectangle) {
+    QtSurface surface(200, 60);
+    const SurfaceObject font = surface.CreateFontIndirect(Font(-16, u"DejaVu Sans"));
+    const SurfaceObject previous = surface.SelectObject(font);
+    surface.SetTextColor(kBlue);
+    surface.SetBkColor(kYellow);
+    const std::u16string text = u"www";
+    TextSize size{};
+    surface.GetTextExtentExPoint(text.data(), 3, 1000, nullptr, &size);
+    const SurfaceRect item{0, 0, 100, 25};
+    // Opaque: the whole rectangle takes the background colour, the text
+    // stands from its point.
+    EXPECT_TRUE(surface.ExtTextOut(10, 2, kEtoOpaque, &item, text.data(), 3));
+    // Transparent: only the text, over what is there.
+    EXPECT_TRUE(surface.ExtTextOut(110, 30, 0, nullptr, text.data(), 3));
+    EXPECT_FALSE(surface.ExtTextOut(0, 0, kEtoOpaque, nullptr, text.data(), 3))
+        << "opaque without a rectangle";
+    surface.SelectObject(previous);
+    surface.DeleteObject(font);
+
+    const QImage& image = surface.Image();
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::yellow));
+    EXPECT_EQ(image.pixelColor(99, 24), QColor(Qt::yellow));
+    EXPECT_EQ(image.pixelColor(100, 24), QColor(Qt::white)) << "right edge excluded";
+    EXPECT_EQ(Marked(image, QRect(10, 2, size.cx, size.cy), Qt::yellow) > 0, true) << "the text";
+    EXPECT_EQ(Marked(image, QRect(0, 2, 9, size.cy), Qt::yellow), 0) << "nothing before its x";
+    EXPECT_GT(Marked(image, QRect(110, 30, size.cx, size.cy)), 0);
+    EXPECT_EQ(Marked(image, QRect(100, 25, 9, 35)), 0) << "no background of its own";
+}
+
+TEST(QtSurface, LogicalFontsCarryTheirWeightAndUnderline) {
+    LogicalFont link = Font(-13, u"DejaVu Sans", 800);
+    link.underline = true;
+    const QFont font = QtSurface::MakeFont(link);
+    EXPECT_EQ(font.weight(), QFont::ExtraBold);
+    EXPECT_TRUE(font.underline());
+    EXPECT_EQ(QtSurface::MakeFont(Font(-13, u"DejaVu Sans", 700)).weight(), QFont::Bold);
+    const QFont plain = QtSurface::MakeFont(Font(-13, u"DejaVu Sans", 0));
+    EXPECT_EQ(plain.weight(), QFont::Normal);
+    EXPECT_FALSE(plain.underline());
+}
+
 TEST(QtSurface, RectanglesFillsAndColoursArePixelExact) {
     QtSurface surface(200, 200, 2.0);
     EXPECT_EQ(surface.Image().width(), 400) << "the back buffer follows the pixel ratio";
@@ -182,6 +226,25 @@ TEST(QtSurface, HebrewFamiliesReportCharset177) {
         &found);
     EXPECT_TRUE(found.david);
     EXPECT_EQ(found.charset, kHebrewCharset);
+}
+
+// A family several foundries make is listed once, by the name a font is
+// asked for ("C059", not "C059 [urw]").
+TEST(QtSurface, EachFamilyIsListedOnceByItsPlainName) {
+    QtSurface surface(10, 10);
+    std::vector<std::u16string> names;
+    surface.EnumFontFamilies(
+        [](const FontFamily& family, void* context) {
+            static_cast<std::vector<std::u16string>*>(context)->push_back(family.faceName);
+            return true;
+        },
+        &names);
+    ASSERT_FALSE(names.empty());
+    std::vector<std::u16string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a name twice";
+    for (const std::u16string& name : names)
+        EXPECT_EQ(name.find(u" ["), std::u16string::npos) << "a foundry in the name";
 }
 
 }  // namespace

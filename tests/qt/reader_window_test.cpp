@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QMenu>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -27,7 +29,9 @@
 #include "fakes/fake_shell.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "qt/reader_fixture.h"
 #include "qt/reader_window.h"
+#include "qt/start_reader.h"
 #include "qt/unix_signals.h"
 #include "settings/settings.h"
 #include "state/app_state.h"
@@ -36,58 +40,6 @@
 
 namespace tav::test {
 namespace {
-
-// 1 January 2000, the fake shell's date, is 23 Tevet 5760: Psalm 66.
-constexpr uint16_t kTodaysLesson = 66;
-
-class ReaderWindowTest : public ::testing::Test {
-  protected:
-    FakeShell shell;
-    FakeRegistry registry;
-    std::unique_ptr<qt::ReaderWindow> window;
-
-    void SetUp() override {
-        ResetPlatform();
-        std::string message;
-        ASSERT_EQ(InstallAlmanac(nullptr, EmbeddedAlmanac(), &message), 0) << message;
-        gPlatform.shell = &shell;
-        gPlatform.registry = &registry;
-    }
-
-    void TearDown() override {
-        if (window != nullptr) {
-            window->DestroyWindow(window->handle());
-            window.reset();
-        }
-        ReleaseAlmanac();
-        ReleaseConversionBuffer(&gConversion);
-        ResetPlatform();
-    }
-
-    // Starts the reader as RunReader does, in a window of the handheld's size.
-    void Start(const char16_t* commandLine = u"") {
-        BeginStartup(commandLine);
-        LoadSession();
-        window = std::make_unique<qt::ReaderWindow>();
-        gPlatform.window = window.get();
-        window->resize(300, 400);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->Create();
-        QApplication::processEvents();
-    }
-
-    QImage Shown() { return window->view()->grab().toImage(); }
-
-    uint32_t StoredDword(const char16_t* name) {
-        const FakeRegistry::Value* v = registry.Get(kSettingsKey, name);
-        if (v == nullptr || v->bytes.size() != 4)
-            return 0xDEADBEEF;
-        uint32_t value = 0;
-        std::memcpy(&value, v->bytes.data(), 4);
-        return value;
-    }
-};
 
 TEST_F(ReaderWindowTest, ShowsTodaysLessonAndPagesWithKeys) {
     Start();
@@ -498,6 +450,25 @@ TEST_F(ReaderWindowTest, NightReadingDrawsLightOnDarkAndIsStored) {
     night->trigger();
     window->close();
     EXPECT_EQ(StoredDword(u"Night"), 1u);
+}
+
+// Ctrl+C and Ctrl+E as a user presses them: the clipboard holds the lesson
+// as --rtf writes it, offered under both Rich Text types, and nothing else.
+TEST_F(ReaderWindowTest, CopyAndAppendPutTheLessonOnTheClipboard) {
+    Start();
+    QClipboard* board = QGuiApplication::clipboard();
+    board->setText(QStringLiteral("before"));
+    QTest::keyClick(window->view(), Qt::Key_C, Qt::ControlModifier);
+    const QByteArray psalm66 = RtfOf(kTodaysLesson);
+    ASSERT_TRUE(psalm66.startsWith("{\\rtf1"));
+    const QMimeData* data = board->mimeData();
+    EXPECT_EQ(data->data("text/rtf"), psalm66);
+    EXPECT_EQ(data->data("application/rtf"), psalm66);
+    EXPECT_FALSE(data->hasText()) << "only Rich Text";
+
+    QTest::keyClick(window->view(), Qt::Key_Right);
+    QTest::keyClick(window->view(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(board->mimeData()->data("text/rtf"), Appended(psalm66, RtfOf(kTodaysLesson + 1)));
 }
 
 TEST_F(ReaderWindowTest, TerminationSignalsTakeTheOrderlyWayOut) {

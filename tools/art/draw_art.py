@@ -4,23 +4,31 @@
   tools/art/draw_art.py resources/art
 
 writes
-  toolbar.png   the 112 x 16 strip of the seven tool-button images, in button
-                order: previous lesson, today, next lesson, font, search,
-                search again, choose lesson
-  icon-16.png, icon-32.png, icon-64.png, icon-128.png   the program icon
-  bitmap-119.png   the search dialog's keyboard: 154 x 95, one bit per pixel
+  toolbar.png     the 112 x 16 strip of the seven tool-button images, in
+                  button order: previous lesson, today, next lesson, font,
+                  search, search again, choose lesson
+  toolbar@2x.png  the same strip at twice the size, pixel for pixel, for
+                  screens of twice the density
+  icon.svg        the program icon, scalable
+  icon-16.png     the icon drawn for 16 pixels (a pixel grid of its own)
+  icon-SIZE.png   for SIZE 24, 32, 48, 64, 128, 256: icon.svg rendered at
+                  that size (with rsvg-convert, from Debian's librsvg2-bin)
+  bitmap-113.png  the About box's picture: 53 x 67, monochrome (1 bit a
+                  pixel): the almanac as a bound book with an alef on its cover
+  bitmap-119.png  the search dialog's keyboard: 154 x 95, monochrome
 
-Only the standard library is used: the pictures are drawn from the
-character grids below (one character a pixel, "." transparent) with the
-16-colour palette of the handheld's bitmaps, and scaled by whole pixels.
-The keyboard's letters are grids too, taken once from the Culmus font
-"Simple CLM" Bold (GPL with the font exception) at 20 points, thresholded
-to one bit, so that drawing them needs no font and gives the same bytes on
-every machine.
+The small pictures are drawn from the character grids below (one character
+a pixel, "." transparent) with the 16-colour palette of the handheld's
+bitmaps; nothing but the standard library draws them. The icon is vector
+art, so that it is sharp at every size a desktop asks for. The keyboard's
+letters are grids too, taken once from the Culmus font "Simple CLM" Bold
+(GPL with the font exception) at 20 points, thresholded to one bit, so that
+drawing them needs no font and gives the same bytes on every machine.
 """
 
 import os
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -72,13 +80,13 @@ TODAY = """
 .kRRRRRRRRRRRk..
 .kkkkkkkkkkkkk..
 .kwwwwwwwwwwwk..
-.kwwwwbbbwwwwk..
-.kwwwbwwwbwwwk..
-.kwwwwwwwbwwwk..
-.kwwwwwwbwwwwk..
-.kwwwwwbwwwwwk..
-.kwwwwbbbbwwwk..
+.kwdwdwdwdwdwk..
 .kwwwwwwwwwwwk..
+.kwdwdwRRRwdwk..
+.kwwwwwRRRwwwk..
+.kwdwdwRRRwdwk..
+.kwwwwwwwwwwwk..
+.kwdwdwdwdwwwk..
 .kkkkkkkkkkkkk..
 ................
 """
@@ -197,6 +205,77 @@ ICON = """
 ........R.......
 ................
 """
+
+
+# The alef on the About picture's cover, drawn twice its size there.
+ALEF = """
+kkk..........
+.kkk.....kk..
+..kkk....kk..
+...kkk...kk..
+....kkk.kk...
+.....kkkk....
+....kkkkk....
+...kk..kkk...
+...kk...kkk..
+...kk....kkk.
+...kk.....kkk
+.kkkk......kk
+.kkk.........
+"""
+
+ABOUT_WIDTH = 53
+ABOUT_HEIGHT = 67
+
+
+def about_picture():
+    """The About picture as rows of 0 (black) and 1 (white)."""
+    w, h = ABOUT_WIDTH, ABOUT_HEIGHT
+    px = [[1] * w for _ in range(h)]
+
+    def hline(x0, x1, y):
+        for x in range(x0, x1 + 1):
+            px[y][x] = 0
+
+    def vline(x, y0, y1):
+        for y in range(y0, y1 + 1):
+            px[y][x] = 0
+
+    def frame(x0, y0, x1, y1):
+        hline(x0, x1, y0)
+        hline(x0, x1, y1)
+        vline(x0, y0, y1)
+        vline(x1, y0, y1)
+
+    # The cover, its spine on the left and the page edges below it.
+    frame(8, 1, 50, 59)
+    frame(3, 3, 8, 61)
+    for y in (10, 52):
+        hline(3, 8, y)
+    hline(9, 50, 61)
+    hline(9, 50, 63)
+    vline(50, 59, 63)
+    hline(3, 8, 65)
+    vline(3, 61, 65)
+    vline(8, 61, 65)
+    for x in range(10, 50, 2):
+        px[62][x] = 0
+    # An inner frame on the cover, with the alef in it.
+    frame(12, 5, 46, 55)
+    frame(14, 7, 44, 53)
+    rows = [r for r in ALEF.strip("\n").split("\n")]
+    top, left = 13, 16
+    for j, row in enumerate(rows):
+        for i, ch in enumerate(row):
+            if ch == "k":
+                for dy in range(2):
+                    for dx in range(2):
+                        px[top + 2 * j + dy][left + 2 * i + dx] = 0
+    # Three lines of a title below it.
+    hline(19, 39, 43)
+    hline(22, 36, 46)
+    hline(25, 33, 49)
+    return px
 
 
 # The keyboard of the search dialog (bitmap 119): three rows of nine keys,
@@ -676,6 +755,20 @@ def draw_keyboard():
     return pixels
 
 
+def write_png_mono(path, rows):
+    """A 1-bit greyscale PNG: 0 black, 1 white."""
+    height = len(rows)
+    width = len(rows[0])
+    raw = b""
+    for row in rows:
+        line = bytearray((width + 7) // 8)
+        for x, bit in enumerate(row):
+            if bit:
+                line[x // 8] |= 0x80 >> (x % 8)
+        raw += b"\x00" + bytes(line)
+    write_png_chunks(path, struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0), raw)
+
+
 def grid(text):
     rows = [r for r in text.strip("\n").split("\n")]
     assert len(rows) == 16 and all(len(r) == 16 for r in rows), "each picture is 16 x 16"
@@ -686,37 +779,52 @@ def scale(pixels, factor):
     return [[p for p in row for _ in range(factor)] for row in pixels for _ in range(factor)]
 
 
-def save_png(path, width, height, bit_depth, colour_type, raw):
-    """Writes a PNG of filtered scanlines `raw` (each led by its filter byte)."""
+def write_png(path, pixels):
+    height = len(pixels)
+    width = len(pixels[0])
+    raw = b"".join(b"\x00" + b"".join(struct.pack("BBBB", *p) for p in row) for row in pixels)
+    write_png_chunks(path, struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0), raw)
 
+
+def write_png_chunks(path, header, raw):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, bit_depth, colour_type, 0, 0, 0))
+    png += chunk(b"IHDR", header)
     png += chunk(b"IDAT", zlib.compress(raw, 9))
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
 
 
-def write_png(path, pixels):
-    raw = b"".join(b"\x00" + b"".join(struct.pack("BBBB", *p) for p in row) for row in pixels)
-    save_png(path, len(pixels[0]), len(pixels), 8, 6, raw)
+# The icon as vector art: an open book, the letter alef on its right page,
+# a red ribbon down the middle; drawn on a 256-unit square.
+ICON_SVG = """<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <title>Tavrelon</title>
+  <path d="M24 56 Q72 36 124 56 L124 212 Q72 194 24 212 Z" fill="#fdfbf4" stroke="#1b1b1b"
+        stroke-width="8" stroke-linejoin="round"/>
+  <path d="M132 56 Q184 36 232 56 L232 212 Q184 194 132 212 Z" fill="#fdfbf4" stroke="#1b1b1b"
+        stroke-width="8" stroke-linejoin="round"/>
+  <g stroke="#9a9a9a" stroke-width="7" stroke-linecap="round">
+    <path d="M44 86 Q72 78 104 86"/>
+    <path d="M44 112 Q72 104 104 112"/>
+    <path d="M44 138 Q72 130 104 138"/>
+    <path d="M44 164 Q72 156 104 164"/>
+  </g>
+  <g stroke="#16327a" stroke-width="16" stroke-linecap="round" stroke-linejoin="round"
+     fill="none">
+    <path d="M150 80 L214 178"/>
+    <path d="M210 76 Q214 104 182 124"/>
+    <path d="M178 130 Q170 152 166 176 L146 176"/>
+  </g>
+  <path d="M120 208 L120 244 L128 232 L136 244 L136 208 Z" fill="#c0261b"/>
+</svg>
+"""
 
-
-def write_png_1bit(path, pixels):
-    """A one-bit greyscale PNG: 0 black, 1 white."""
-    width = len(pixels[0])
-    raw = b""
-    for row in pixels:
-        packed = bytearray((width + 7) // 8)
-        for x, bit in enumerate(row):
-            if bit:
-                packed[x // 8] |= 0x80 >> (x % 8)
-        raw += b"\x00" + bytes(packed)
-    save_png(path, width, len(pixels), 1, 0, raw)
+ICON_SIZES = (24, 32, 48, 64, 128, 256)
 
 
 def main():
@@ -727,10 +835,18 @@ def main():
     buttons = [grid(g) for g in (PREVIOUS, TODAY, NEXT, FONT, SEARCH, SEARCH_AGAIN, CHOOSE)]
     strip = [sum((b[y] for b in buttons), []) for y in range(16)]
     write_png(os.path.join(out, "toolbar.png"), strip)
-    icon = grid(ICON)
-    for size in (16, 32, 64, 128):
-        write_png(os.path.join(out, "icon-%d.png" % size), scale(icon, size // 16))
-    write_png_1bit(os.path.join(out, "bitmap-119.png"), draw_keyboard())
+    write_png(os.path.join(out, "toolbar@2x.png"), scale(strip, 2))
+    write_png(os.path.join(out, "icon-16.png"), grid(ICON))
+    svg = os.path.join(out, "icon.svg")
+    with open(svg, "w", encoding="utf-8") as f:
+        f.write(ICON_SVG)
+    for size in ICON_SIZES:
+        subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o",
+                        os.path.join(out, "icon-%d.png" % size), svg], check=True)
+    picture = about_picture()
+    assert len(picture) == ABOUT_HEIGHT and len(picture[0]) == ABOUT_WIDTH
+    write_png_mono(os.path.join(out, "bitmap-113.png"), picture)
+    write_png_mono(os.path.join(out, "bitmap-119.png"), draw_keyboard())
 
 
 if __name__ == "__main__":

@@ -1,0 +1,126 @@
+// The Choose Font dialog: the face, the height and the letter base
+// (FontAsciiBase) the reader draws lessons with, chosen from the desktop's
+// installed font families, a fixed list of sizes and two radio buttons,
+// with a live sample of the 27 letters at the chosen base in the chosen
+// face and size. A face whose character set is Hebrew switches the base to
+// 1488 by itself.
+//
+// The dialog edits the FontSpec it is given in place and the caller then
+// applies it to the MainView (SetViewFont). It runs from the Font command
+// and once at start-up when no face has been chosen yet.
+//
+// Cost: the installed families, carved 25 at a time from blocks that live
+// while the dialog is open; one preview font at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/constants.h"
+#include "platform/dialog_host.h"
+#include "platform/surface.h"
+#include "state/app_state.h"
+
+namespace tav {
+
+constexpr uint16_t kFontDialogId = 105;
+// Controls by ID. 1003 (letter base 97) is not in the dialog: every
+// operation on it finds nothing and its check reads as clear, so the base
+// 97 cannot be chosen here and a stored 97 stays unless 224 or 1488 is
+// checked.
+constexpr int32_t kFaceListId = 1001;
+constexpr int32_t kSampleId = 1002;
+constexpr int32_t kBase97Id = 1003;
+constexpr int32_t kBase224Id = 1004;
+constexpr int32_t kBase1488Id = 1005;
+constexpr int32_t kSizeListId = 1006;
+
+// The dialog's template.
+extern const DialogTemplate kFontDialog;
+
+// The sizes the size list offers, in this order.
+constexpr int32_t kFontSizes[] = {10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 52, 72};
+constexpr int32_t kFontSizeCount = sizeof(kFontSizes) / sizeof(kFontSizes[0]);
+
+// One installed family.
+struct FaceNode {
+    FaceNode* next;
+    char16_t faceName[kFaceNameCapacity];  // 0-terminated
+    uint8_t charset;                       // kHebrewCharset for a family with Hebrew letters
+    uint8_t blockStart;                    // 1 on the first node of an allocation block
+};
+
+// Nodes carved from each block of the FaceList.
+constexpr int32_t kFaceBlockNodes = 25;
+
+// What the open dialog works with; one at a time, so program-wide.
+struct FontDialogState {
+    FaceNode* head;         // the FaceList, in enumeration order; owned
+    FaceNode** tail;        // where the next node is linked: &head or the last node's next
+    FaceNode* nextFree;     // the next unused node of the current block
+    SurfaceObject preview;  // the sample's font, made on `surface`; 0 = none
+    int32_t freeNodes;      // unused nodes left in the current block
+    LogicalFont working;    // the face and height read from the lists; all else 0
+    FontSpec* spec;         // the FontSpec being edited, the caller's
+    Surface* surface;       // the dialog's own, for the preview font; held while open
+};
+
+extern FontDialogState gFontDialog;
+
+// ApplyFontChoice modes: without kApplyCommit it makes the preview.
+constexpr uint32_t kApplyCommit = 1;      // write the choice into the FontSpec
+constexpr uint32_t kApplyHebrewRule = 2;  // a Hebrew face checks the base 1488
+
+// Runs the dialog modally over `owner` on `spec`; returns kIdOk when the
+// user chose (the FontSpec then holds the choice) and kIdCancel otherwise,
+// when a letter base of 0 in `spec` has still become 1488. Without a
+// dialog host returns kIdCancel and leaves `spec` as it was.
+intptr_t RunFontDialog(WindowHandle owner, FontSpec* spec);
+
+// The Font command, and the first start with `applyAlways`: runs the dialog
+// over the main window `window` on the program's FontSpec (gApp.font), then,
+// when the user chose or `applyAlways` is set, lays the MainView out in the
+// FontSpec and brings the scroll bar in step with its new rows. Returns
+// the dialog's result.
+intptr_t ChooseMainViewFont(WindowHandle window, bool applyAlways);
+
+// The dialog procedure. kWmInitDialog's lParam is the FontSpec to edit.
+intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// The dialog's initialisation: the full-screen preparation, an empty
+// FaceList filled from the installed families, the sample, the base's
+// radio button, both lists filled and selected as `spec` says, and the
+// focus on the face list (whose focus notification makes the first
+// preview). A base of 0 in `spec` becomes 1488.
+void FillFontDialog(WindowHandle dialog, FontSpec* spec);
+
+// The enumeration callback: appends `family` to the FaceList, allocating a
+// block of kFaceBlockNodes when no node is free. Returns false (stop) when
+// no block can be had; the families found so far stay listed.
+bool AddFaceNode(const FontFamily& family, void* context);
+
+// Clears gFontDialog: an empty FaceList, no preview font, a working font of
+// zeros, no FontSpec. Releases nothing (see FreeFaceList).
+void ResetFaceList();
+
+// Releases every block of the FaceList once and empties the list. The
+// preview font stays recorded.
+void FreeFaceList();
+
+// Sets the sample to the 27 letters from base + 26 down to base: Hebrew is
+// stored last letter first, so the right-aligned sample reads in order.
+void ShowLetterSample(WindowHandle dialog, int32_t base);
+
+// Reads the selected face and size into the working font; with
+// kApplyHebrewRule a Hebrew face checks the base 1488 (and shows its sample
+// unless committing); with kApplyCommit writes the working height (when
+// not 0), the checked base and the face (when not empty) into the FontSpec,
+// else makes a new preview font for the sample.
+void ApplyFontChoice(WindowHandle dialog, uint32_t mode);
+
+// Places the controls in a client area of width x height pixels: the face
+// list in the upper left two thirds, the radio buttons and the size list
+// in the upper right third, the sample across the bottom, inside a margin
+// of 7 pixels. No control gets a negative width or height.
+void LayOutFontDialog(WindowHandle dialog, int32_t width, int32_t height);
+
+}  // namespace tav
