@@ -196,6 +196,35 @@ TEST_F(SearchCommandTest, AFindInAnotherLessonMakesItCurrentAndShowsIt) {
     EXPECT_EQ(drawn.back().textColour, kRed);
 }
 
+// A lesson number outside 1..163 (none chosen yet) would never be met again
+// by the walk: every lesson is searched once and the walk ends.
+TEST_F(SearchCommandTest, WithoutALessonShownEveryLessonIsSearchedOnce) {
+    uint8_t pattern[kSearchPatternSize] = {'z', 'z', 0};
+    for (uint16_t shown : {uint16_t{0}, uint16_t{200}}) {
+        SCOPED_TRACE(shown);
+        resources.asked.clear();
+        SearchFind find{};
+        EXPECT_EQ(FindNextMatch(nullptr, shown, 0, pattern, &find), kFindNone);
+        EXPECT_EQ(resources.asked, Ids(1, 163));
+    }
+}
+
+// A find in another lesson whose last byte no line holds (a space the
+// layout skipped) shows that lesson from its top, not at the row the
+// lesson before was scrolled to.
+TEST_F(SearchCommandTest, AFindNoLineHoldsShowsItsLessonFromTheTop) {
+    AddLesson(12, 40);
+    // 30 characters fit a line: it breaks at the spaces after "c", and the
+    // next line starts after all of them. The last space belongs to no line.
+    AddRows(40, 40, {{30, std::string(27, 'x') + "c    dddd"}});
+    Show(12, 7);
+    SetPattern("c    ");
+    EXPECT_EQ(SearchAgain(kMainWindow), 1);
+    EXPECT_EQ(gApp.lesson, 40);
+    EXPECT_EQ(Highlighted(), "c    ");
+    EXPECT_EQ(gApp.mainView->topRow, 0);
+}
+
 TEST_F(SearchCommandTest, StartOffsetFollowsTheTopLineAndTheHighlight) {
     AddLesson(7, 40);
     Show(7, 0);
