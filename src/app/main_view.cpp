@@ -1,6 +1,7 @@
 #include "app/main_view.h"
 
 #include "app/open_lesson.h"
+#include "app/search_command.h"
 #include "platform/alloc.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -228,8 +229,10 @@ intptr_t HandleMainViewKey(WindowHandle window, uint32_t virtualKey) {
         PageRows(ModeValue(KeyPageMode, kKeyPageModeShift), view != nullptr ? view->rowsDrawn : 0);
     switch (virtualKey) {
         case kVkReturn:
-            // Enter repeats the last search; the search command hooks in here
-            // when it exists. Without a pattern Enter does nothing.
+            // Enter repeats the last search; without a pattern it does nothing.
+            if (gApp.searchPattern[0] != 0) {
+                SearchAgain(window);
+            }
             return 0;
         case kVkPrior:
             ScrollMainView(window, -keyPage);

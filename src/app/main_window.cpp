@@ -6,6 +6,8 @@
 #include "app/font_dialog.h"
 #include "app/main_view.h"
 #include "app/open_lesson.h"
+#include "app/search_command.h"
+#include "app/search_dialog.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "app/update_check.h"
@@ -51,9 +53,12 @@ bool IsCommandAvailable(uint16_t id) {
         case kCmdNight:
         case kCmdCopy:
         case kCmdAppend:
+        case kCmdSearch:
+        case kCmdSearchAgain:
             return true;
         default:
-            // Search arrives with its own subsystem.
+            // Every other id, the Go menu's own button included, runs nothing
+            // here.
             return false;
     }
 }
@@ -94,6 +99,12 @@ bool HandleCommand(WindowHandle window, uint16_t id) {
             return true;
         case kCmdNext:
             StepLesson(window, +1);
+            return true;
+        case kCmdSearch:
+            RunSearchDialog(window);
+            return true;
+        case kCmdSearchAgain:
+            SearchAgain(window);
             return true;
         case kCmdExit:
             if (gPlatform.window != nullptr) {

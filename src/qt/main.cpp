@@ -8,6 +8,7 @@
 #include "app/almanac_setup.h"
 #include "app/lesson_for.h"
 #include "app/print_lesson.h"
+#include "app/search_cli.h"
 #include "platform/iso_date.h"
 #ifdef TAVRELON_WITH_QT
 #include "qt/reader_app.h"
@@ -39,6 +40,14 @@ const char kHelp[] =
     "               4 Tammuz, 5 Av, 6 Elul, 7 Tishri (the year starts here), 8 Heshvan,\n"
     "               9 Kislev, 10 Tevet, 11 Shevat, 12 Adar (Adar I in a leap year),\n"
     "               13 Adar II; numbers have no leading zeros\n"
+    "  --search PATTERN\n"
+    "               print every match of PATTERN (1 to 33 characters, in reading\n"
+    "               order; ? is any one character, * any run of characters within a\n"
+    "               paragraph; the last character always stands for itself) in\n"
+    "               lessons 1 to 163, one line each: the lesson, the document offset\n"
+    "               of the match's first byte, its length in bytes and the matched\n"
+    "               text, separated by tabs; exit status 1 and \"Not Found!\" when\n"
+    "               nothing matches\n"
     "  --render N -o FILE.png [--size WxH] [--top ROW] [--font FACE] [--font-size H]\n"
     "               [--base 97|224|1488] [--reverse] [--banner] [--highlight START:END]\n"
     "               paint lesson N as the reader shows it into a PNG file, offscreen:\n"
@@ -103,6 +112,8 @@ int main(int argc, char** argv) {
         return status;
     if (argc >= 2 && std::strcmp(argv[1], "--lesson-for") == 0)
         return tav::RunLessonFor(argc - 2, argv + 2, stdout, stderr);
+    if (argc >= 2 && std::strcmp(argv[1], "--search") == 0)
+        return tav::RunSearch(argc - 2, argv + 2, stdout, stderr);
 #ifdef TAVRELON_WITH_QT
     if (argc > 1 && std::strcmp(argv[1], "--render") == 0)
         return tav::RunRenderMode(argc, argv);

@@ -497,8 +497,10 @@ class QtDialogHost::Dialog final : public QDialog {
                 } else {
                     auto* edit = new VisualLineEdit(form_);
                     edit->SetText(text);
+                    // Absolute: Qt mirrors a plain AlignRight for text
+                    // whose first strong letter is Hebrew.
                     if ((c.style & kStyleRight) != 0)
-                        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                        edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
                     control.edit = edit;
                     control.widget = edit;
                 }

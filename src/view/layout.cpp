@@ -4,6 +4,7 @@
 #include "store/display_text.h"
 #include "store/document.h"
 #include "view/line_table.h"
+#include "view/paint.h"
 
 namespace tav {
 
@@ -265,6 +266,11 @@ bool MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int3
     return true;
 }
 
+bool CanLayOutDocument(const uint8_t* document) {
+    DocumentRecord first{};
+    return ReadRecord(document, &first) && (first.textLength != 0 || IsRuleRecord(first.attribute));
+}
+
 int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious) {
     if (view == nullptr)
         return kLayoutNoView;
@@ -273,9 +279,7 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious) 
 
     // A refused document leaves the view's lines and rows as they were, so
     // it goes on paging what it shows.
-    DocumentRecord first{};
-    if (document != nullptr && (!ReadRecord(document, &first) ||
-                                (first.textLength == 0 && !IsRuleRecord(first.attribute))))
+    if (document != nullptr && !CanLayOutDocument(document))
         return kLayoutMalformed;
     view->rowCount = 0;
     view->lastTopRow = 0;
@@ -353,11 +357,11 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious) 
 }
 
 int32_t TopLineForOffset(TextView* view, uint16_t offset) {
-    if (view == nullptr || view->lines == nullptr)
+    if (view == nullptr || view->lines == nullptr || view->document == nullptr)
         return 0;
     uint32_t rows = 0;
     for (const LineEntry* line = view->lines; line->attribute != 0; ++line) {
-        if (line->start <= offset && offset <= uint32_t{line->start} + line->length) {
+        if (line->start <= offset && offset <= LineStoredEnd(view->document, *line)) {
             view->topRow = static_cast<uint16_t>(rows < view->lastTopRow ? rows : view->lastTopRow);
             return 1;
         }

@@ -32,6 +32,11 @@ constexpr int32_t kLayoutMalformed = -4;
 bool MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int32_t* width,
                  uint32_t* count);
 
+// Whether LayoutDocument would take `document` rather than refuse it as
+// malformed: its first AttributeByte is not 0, and its first record has text
+// or is a rule.
+bool CanLayOutDocument(const uint8_t* document);
+
 // Lays `document` out for the view's width and makes it the view's document.
 // Clears the highlight first, and rowCount and lastTopRow once the document
 // is accepted for layout; topRow is left alone.
@@ -54,9 +59,10 @@ bool MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int3
 // so every line consumes text and the layout always ends.
 int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious);
 
-// Makes the row of the first line whose slice holds `offset` (start <=
-// offset <= start + length) the top row, or lastTopRow if that is smaller.
-// Returns 1, or 0 (nothing changes) when no line holds it.
+// Makes the row of the first line that holds `offset` (start <= offset <=
+// LineStoredEnd, so a hanging label counts as its line's) the top row, or
+// lastTopRow if that is smaller. Returns 1, or 0 (nothing changes) when no
+// line holds it.
 int32_t TopLineForOffset(TextView* view, uint16_t offset);
 
 }  // namespace tav

@@ -157,12 +157,16 @@ void PaintPiece(TextView* view, const LinePiece& piece, void*) {
 bool Highlighted(const TextView* view, const LineEntry& line) {
     return !IsRuleRecord(line.attribute) &&
            !(view->highlightEnd < line.start ||
-             view->highlightStart > uint32_t{line.start} + line.length);
+             view->highlightStart > LineStoredEnd(view->document, line));
 }
 
 void HighlightPiece(TextView* view, const LinePiece& piece, void*) {
     if (piece.kind == PieceKind::kLabel && piece.labelAtRight) {
-        // A HebrewRun label is highlighted whole, as far as it fits its column.
+        // A HebrewRun label is highlighted whole, as far as it fits its
+        // column, when the highlight reaches into it.
+        const auto label = static_cast<uint32_t>(piece.text - view->document);
+        if (view->highlightStart >= label + piece.count || view->highlightEnd <= label)
+            return;
         uint32_t fit = 0;
         const int32_t width = FitLabel(view, piece, &fit);
         DrawTextRunColoured(view->surface, piece.mode, piece.text, fit, FittedLabelX(piece, width),
@@ -175,6 +179,24 @@ void HighlightPiece(TextView* view, const LinePiece& piece, void*) {
 }
 
 }  // namespace
+
+uint32_t LineStoredEnd(const uint8_t* document, const LineEntry& line) {
+    uint32_t end = uint32_t{line.start} + line.length;
+    if (line.hang == 0 || IsRuleRecord(line.attribute))
+        return end;
+    if (IsHebrewRun(line.attribute)) {
+        // The label follows the slice in storage and ends the record's text.
+        uint32_t length = 0;
+        const uint8_t* label = HebrewLabel(document, line, &length);
+        return static_cast<uint32_t>(label - document) + length;
+    }
+    // The slice starts at the label, but its length counts only the text
+    // after the label and its spaces.
+    const uint8_t* slice = document + line.start;
+    const uint32_t word = WordLength(slice);
+    end += word + SpacesAt(slice + word);
+    return end;
+}
 
 int32_t WalkVisibleLines(TextView* view, const LineWalk& walk) {
     if (view == nullptr || view->document == nullptr || view->lines == nullptr)

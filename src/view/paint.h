@@ -39,6 +39,13 @@ void HighlightSlice(TextView* view, ConversionMode mode, const uint8_t* text, in
 // framed yellow box at the bottom of the view. Leaves the text colour black.
 void ShowTitleBanner(TextView* view);
 
+// The document offset just past the last stored byte that `line` shows:
+// start + length, except on a hanging first line, whose label the length
+// leaves out (a HebrewRun's label follows its slice in storage, a
+// left-to-right one starts it). A line holds the offsets from its start up
+// to and including this end.
+uint32_t LineStoredEnd(const uint8_t* document, const LineEntry& line);
+
 // What the line walker hands its action: one piece of a visible line.
 enum class PieceKind : uint8_t {
     kRule,   // a rule line: x, y and the line's width and height

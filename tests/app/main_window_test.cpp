@@ -120,8 +120,7 @@ TEST_F(MainWindowTest, KeysReachTheViewAndOthersAreNotHandled) {
 TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
     AddLesson(kTodaysLesson, 40);
     Start(u"");
-    for (uint16_t id :
-         {kCmdSearch, kCmdSearchAgain, kCmdGoMenu}) {
+    for (uint16_t id : {kCmdGoMenu}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(IsCommandAvailable(id));
         host.defaultHandled.clear();
@@ -134,9 +133,9 @@ TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
     int available = 0;
     for (int i = 0; i < kGoMenuCount; ++i)
         available += kGoMenu[i].id != 0 && IsCommandAvailable(kGoMenu[i].id);
-    EXPECT_EQ(available, 16) << "About, Check For Updates, Font, Reverse, Today, Index, Bookmark, "
-                                "Previous, Next, Copy, Append, Exit, the three sizes and night "
-                                "reading";
+    EXPECT_EQ(available, 18) << "About, Check For Updates, Font, Reverse, Today, Index, Bookmark, "
+                                "Previous, Next, Copy, Append, Exit, the three sizes, night "
+                                "reading, Search and Search Again";
 }
 
 TEST_F(MainWindowTest, EveryWayOutSavesTheSettingsAndEndsTheLoop) {

@@ -299,6 +299,34 @@ TEST_F(LayoutTest, TopLineForOffsetPicksTheFirstLineHoldingIt) {
     }
 }
 
+// A hanging first line holds its label and the bytes after its slice's
+// counted length too, so a search that ends there scrolls to it.
+TEST_F(LayoutTest, TopLineForOffsetFindsTheLinesOfHangingLabels) {
+    MakeView(0, 0, 240, 16 * 2);
+    DocBuilder doc;
+    doc.Add(0x01, 0, "top");
+    const uint16_t ltr = doc.Add(0x01, 0x40, "12 left");        // length 4 ("left"), from the label
+    const uint16_t rtl = doc.Add(0x11, 0x40, Stored("34 ab"));  // "ba" then the label "43"
+    doc.Add(0x01, 0, "a");
+    doc.Add(0x01, 0, "b");
+    ASSERT_EQ(Layout(doc), 0);
+    ASSERT_EQ(view->lastTopRow, 3);
+    struct {
+        const char* why;
+        uint16_t offset;
+        uint16_t topRow;
+    } const cases[] = {
+        {"the last byte of \"left\"", static_cast<uint16_t>(ltr + 6), 1},
+        {"the HebrewRun's label", static_cast<uint16_t>(rtl + 4), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        view->topRow = 0;
+        EXPECT_EQ(TopLineForOffset(view, c.offset), 1);
+        EXPECT_EQ(view->topRow, c.topRow);
+    }
+}
+
 TEST_F(LayoutTest, RefusesMissingViewMissingAndMalformedDocuments) {
     EXPECT_EQ(LayoutDocument(nullptr, nullptr, true), kLayoutNoView);
 

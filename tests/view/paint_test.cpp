@@ -237,6 +237,41 @@ TEST_F(PaintTest, HighlightOnAReversedHebrewLineIsMirrored) {
     EXPECT_EQ(marked[0].rect.left, view->lines[1].x + 3 * 8);
 }
 
+// A hanging first line shows more stored bytes than its length counts: a
+// HebrewRun's label after its slice, a left-to-right label and its spaces
+// before it. A highlight anywhere in them is drawn, and only there.
+TEST_F(PaintTest, HighlightOnAHangingFirstLineReachesItsLabelAndItsLastBytes) {
+    DocBuilder doc;
+    const uint16_t ltr = doc.Add(0x01, 0x84, "12 left to right");  // slice "left to right"
+    const uint16_t rtl = doc.Add(0x11, 0x84, Stored("34 ab cd"));  // stored "dc ba 43"
+    ASSERT_EQ(Layout(doc), 0);
+    ASSERT_EQ(view->lines[0].length, 13);
+    ASSERT_EQ(view->lines[1].start, rtl);
+    ASSERT_EQ(view->lines[1].length, 5);
+    struct {
+        const char* why;
+        uint16_t start, end;
+        std::u16string marked;
+    } const cases[] = {
+        {"the last bytes of the left-to-right slice", static_cast<uint16_t>(ltr + 14),
+         static_cast<uint16_t>(ltr + 16), u"ht"},
+        {"the HebrewRun's label alone", static_cast<uint16_t>(rtl + 6),
+         static_cast<uint16_t>(rtl + 8), u"43"},
+        {"the HebrewRun's slice leaves its label alone", static_cast<uint16_t>(rtl),
+         static_cast<uint16_t>(rtl + 2), u"\u05D3\u05D2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        view->highlightStart = c.start;
+        view->highlightEnd = c.end;
+        surface.calls.clear();
+        ASSERT_EQ(PaintView(view, false), 0);
+        const auto marked = Highlights();
+        ASSERT_EQ(marked.size(), 1u);
+        EXPECT_EQ(marked[0].text, c.marked);
+    }
+}
+
 TEST_F(PaintTest, TitleBannerBoxFramesFillAndText) {
     surface.metricsByHeight[14] = FakeMetrics{10, 12, 12, 10};  // the banner's small font
     MakeView(0, 0, 240, 300);

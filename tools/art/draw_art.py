@@ -18,11 +18,15 @@ writes
   bitmap-201.png, bitmap-202.png, bitmap-203.png   the outline's 9 x 9
                   monochrome markers: a boxed plus (a closed group), a boxed
                   minus (an open group) and a small page (any other entry)
+  bitmap-119.png  the search dialog's keyboard: 154 x 95, monochrome
 
 The small pictures are drawn from the character grids below (one character
 a pixel, "." transparent) with the 16-colour palette of the handheld's
 bitmaps; nothing but the standard library draws them. The icon is vector
-art, so that it is sharp at every size a desktop asks for.
+art, so that it is sharp at every size a desktop asks for. The keyboard's
+letters are grids too, taken once from the Culmus font "Simple CLM" Bold
+(GPL with the font exception) at 20 points, thresholded to one bit, so that
+drawing them needs no font and gives the same bytes on every machine.
 """
 
 import os
@@ -277,6 +281,483 @@ def about_picture():
     return px
 
 
+# The keyboard of the search dialog (bitmap 119): three rows of nine keys,
+# each 17 x 25 pixels with its left and top border, the grid closed by the
+# ninth column's right border (x = 153) and a line under the third row
+# (y = 75); below it a space bar from x = 34 to x = 118, over key columns 2
+# to 6, down to y = 94. Keys are numbered from the right, as Hebrew is read:
+# the key in row r, column c is (r + 1) * 9 - c, and key k shows the letter
+# KEY_LETTERS[k - 1] (LetterForm: "a" is alef, the Unicode order from there,
+# each final form moved behind its regular form).
+KEYBOARD_WIDTH = 154
+KEYBOARD_HEIGHT = 95
+KEY_WIDTH = 17
+KEY_HEIGHT = 25
+KEY_LETTERS = "abcdefghijlkmonqprsutwvxyz{"
+SPACE_BAR = (34, 118)
+
+# The 27 letters in Unicode order (U+05D0 alef .. U+05EA tav, each final form
+# before its regular form), each with its first row below the top of the
+# tallest letter, lamed.
+LETTER_GLYPHS = [
+    # U+05D0
+    (4, """
+####....###.
+.####..####.
+..####..###.
+...###..###.
+..########..
+.###.#####..
+.##...###...
+.##....###..
+###....###..
+####....###.
+####.....###
+"""),
+    # U+05D1
+    (4, """
+.#####....
+.#######..
+.....###..
+......###.
+......###.
+......###.
+......###.
+......###.
+......###.
+##########
+#########.
+"""),
+    # U+05D2
+    (4, """
+.####..
+.#####.
+....##.
+....###
+....###
+....###
+...####
+..#####
+.######
+###.###
+##..###
+"""),
+    # U+05D3
+    (4, """
+#########
+#########
+.....###.
+.....###.
+.....###.
+.....###.
+.....###.
+.....###.
+.....###.
+.....###.
+.....###.
+"""),
+    # U+05D4
+    (4, """
+.########..
+##########.
+.......####
+........###
+.##.....###
+.##.....###
+.##.....###
+.##.....###
+.##.....###
+.##.....###
+.##.....###
+"""),
+    # U+05D5
+    (4, """
+####
+####
+.###
+.###
+.###
+.###
+.###
+.###
+.###
+.###
+.###
+"""),
+    # U+05D6
+    (4, """
+#######
+#######
+..###..
+..##...
+.###...
+.###...
+.###...
+.###...
+.###...
+.###...
+.###...
+"""),
+    # U+05D7
+    (4, """
+#########..
+###########
+.###....###
+.##......##
+.##......##
+.##......##
+.##......##
+.##......##
+.##......##
+.##......##
+.##......##
+"""),
+    # U+05D8
+    (4, """
+####..####..
+####.######.
+.###.#..####
+.###.....###
+.###.....###
+.###......##
+.###.....###
+.###.....###
+.###.....##.
+..########..
+...######...
+"""),
+    # U+05D9
+    (4, """
+.##
+###
+.##
+.##
+.##
+.##
+"""),
+    # U+05DA
+    (4, """
+#######..
+########.
+......###
+.......##
+.......##
+.......##
+.......##
+.......##
+.......##
+.......##
+.......##
+.......##
+.......##
+.......##
+.......##
+"""),
+    # U+05DB
+    (4, """
+.######...
+########..
+.....####.
+.......###
+.......###
+.......###
+.......###
+.......###
+.....####.
+#########.
+#######...
+"""),
+    # U+05DC
+    (0, """
+####......
+####......
+.###......
+.###......
+.#########
+.#########
+.......###
+.......###
+.......##.
+......###.
+......###.
+.....###..
+.....###..
+....###...
+....###...
+"""),
+    # U+05DD
+    (4, """
+########..
+#########.
+##.....###
+##.....###
+##.....###
+##.....###
+##.....###
+##.....###
+##.....###
+##########
+##########
+"""),
+    # U+05DE
+    (4, """
+###..####...
+###.#######.
+.#####..####
+.####....###
+.###......##
+.###......##
+.###......##
+.###.....###
+.##..#######
+.##..######.
+###..####...
+"""),
+    # U+05DF
+    (4, """
+###
+###
+.##
+.##
+.##
+.##
+.##
+.##
+.##
+.##
+.##
+.##
+.##
+.##
+.##
+"""),
+    # U+05E0
+    (4, """
+.####.
+.#####
+...###
+...###
+...###
+...###
+...###
+...###
+...###
+######
+######
+"""),
+    # U+05E1
+    (4, """
+.########...
+##########..
+###....####.
+###......##.
+###......###
+###......###
+###......###
+.###....###.
+.####..####.
+..########..
+...######...
+"""),
+    # U+05E2
+    (4, """
+###.....###
+####...####
+.###....###
+.###....###
+..###...###
+..###...###
+..###...###
+...##..###.
+...#######.
+...######..
+#######....
+####.......
+##.........
+"""),
+    # U+05E3
+    (4, """
+#########..
+##########.
+###....###.
+###.....###
+.####...###
+.####...###
+........###
+........###
+........###
+........###
+........###
+........###
+........###
+........###
+........###
+"""),
+    # U+05E4
+    (4, """
+#########..
+##########.
+###....####
+###.....###
+###......##
+.####....##
+..###...###
+........###
+.......###.
+.#########.
+########...
+"""),
+    # U+05E5
+    (4, """
+###....###
+####...###
+.###....##
+..###...##
+...##..###
+...######.
+...####...
+....##....
+....##....
+....##....
+....##....
+....##....
+....##....
+....##....
+....##....
+"""),
+    # U+05E6
+    (4, """
+###....####
+####...####
+..###...###
+..####..##.
+...####.##.
+....######.
+.....####..
+......###..
+......####.
+##########.
+##########.
+"""),
+    # U+05E7
+    (4, """
+.###########
+############
+........####
+.#......###.
+.##.....###.
+.##....###..
+.##....###..
+.##....##...
+.##...###...
+.##...###...
+.##..###....
+.##.........
+.##.........
+.##.........
+.##.........
+"""),
+    # U+05E8
+    (4, """
+#######..
+########.
+.....####
+......###
+......###
+......###
+......###
+......###
+......###
+......###
+......###
+"""),
+    # U+05E9
+    (4, """
+###..####..###
+###..####.####
+.##...###..###
+.##...###..###
+.##...##...###
+.##..###...###
+.######....###
+.#####....###.
+..####.######.
+...#########..
+....######....
+"""),
+    # U+05EA
+    (4, """
+.##########..
+.###########.
+..###....###.
+..###.....##.
+..###.....##.
+..###.....###
+..###.....###
+..###.....###
+..###.....###
+#####.....###
+####......###
+"""),
+]
+
+# A small open box, the sign of a space, in the middle of the space bar.
+SPACE_SIGN = """
+#.........#
+#.........#
+###########
+"""
+
+
+def rows_of(text):
+    return [r for r in text.strip("\n").split("\n")]
+
+
+def draw_keyboard():
+    """The keyboard as rows of 0 (black) and 1 (white)."""
+    pixels = [[1] * KEYBOARD_WIDTH for _ in range(KEYBOARD_HEIGHT)]
+
+    def black(x, y):
+        pixels[y][x] = 0
+
+    grid_bottom = 3 * KEY_HEIGHT
+    for column in range(10):
+        for y in range(grid_bottom + 1):
+            black(column * KEY_WIDTH, y)
+    for row in range(4):
+        for x in range(9 * KEY_WIDTH + 1):
+            black(x, row * KEY_HEIGHT)
+    left, right = SPACE_BAR
+    for y in range(grid_bottom, KEYBOARD_HEIGHT):
+        black(left, y)
+        black(right, y)
+    for x in range(left, right + 1):
+        black(x, KEYBOARD_HEIGHT - 1)
+
+    # Every glyph block is 19 rows: centred in the key's 24 inner rows.
+    block_top = (KEY_HEIGHT - 1 - 19) // 2 + 1
+    for row in range(3):
+        for column in range(9):
+            key = (row + 1) * 9 - column
+            offset, text = LETTER_GLYPHS[ord(KEY_LETTERS[key - 1]) - ord("a")]
+            glyph = rows_of(text)
+            width = len(glyph[0])
+            x0 = column * KEY_WIDTH + 1 + (KEY_WIDTH - 1 - width) // 2
+            y0 = row * KEY_HEIGHT + block_top + offset
+            for dy, line in enumerate(glyph):
+                for dx, ch in enumerate(line):
+                    if ch == "#":
+                        black(x0 + dx, y0 + dy)
+    sign = rows_of(SPACE_SIGN)
+    x0 = (left + right + 1 - len(sign[0])) // 2
+    y0 = grid_bottom + (KEYBOARD_HEIGHT - grid_bottom - len(sign)) // 2
+    for dy, line in enumerate(sign):
+        for dx, ch in enumerate(line):
+            if ch == "#":
+                black(x0 + dx, y0 + dy)
+    return pixels
+
+
 def write_png_mono(path, rows):
     """A 1-bit greyscale PNG: 0 black, 1 white."""
     height = len(rows)
@@ -412,6 +893,7 @@ def main():
         pixels = grid(picture, 9)
         assert all(p in (PALETTE["k"], PALETTE["w"]) for row in pixels for p in row), "monochrome"
         write_png(os.path.join(out, "bitmap-%d.png" % bitmap), pixels)
+    write_png_mono(os.path.join(out, "bitmap-119.png"), draw_keyboard())
 
 
 if __name__ == "__main__":

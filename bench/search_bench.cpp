@@ -1,0 +1,137 @@
+// The cost of a search.
+//
+// BM_SearchFindsNothing is the worst case of Search Again: a pattern found
+// nowhere, so the lesson shown is searched whole, every other lesson is
+// loaded, decompressed and searched, and the lesson shown once more (the
+// real FindNextMatch over the built-in almanac). BM_DecompressAndScanFloor is
+// what any search must at least do: decompress every lesson and scan it with
+// memchr for the pattern's last byte. The ratio of the two is the matcher's
+// own cost.
+//
+// BM_Pathological runs "a*a*a*a*a*a*a*a*b" over one record of 60,000 bytes:
+// a '*' ends the scan of its part either way, so the matcher never
+// backtracks and the time stays linear in the record.
+//
+//   build/release/bench/search_bench --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true   (one command line)
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/almanac_setup.h"
+#include "platform/alloc.h"
+#include "platform/platform.h"
+#include "search/matcher.h"
+#include "search/search_lessons.h"
+#include "store/lesson_store.h"
+
+namespace {
+
+// Stored (display-order) bytes of a Hebrew word the almanac does not hold,
+// ending in its most frequent letter, vav: the matcher compares further
+// wherever a vav stands.
+const char kNowhere[] = "xpqzf";
+
+bool Installed() {
+    static const bool installed = [] {
+        std::string message;
+        return tav::InstallAlmanac(nullptr, tav::EmbeddedAlmanac(), &message) == 0;
+    }();
+    return installed;
+}
+
+void BM_SearchFindsNothing(benchmark::State& state) {
+    if (!Installed()) {
+        state.SkipWithError("the built-in almanac cannot be installed");
+        return;
+    }
+    uint8_t pattern[tav::kSearchPatternSize] = {};
+    std::memcpy(pattern, kNowhere, sizeof(kNowhere));
+    tav::Owned<uint8_t> shown(tav::LoadLesson(1, nullptr));
+    for (auto _ : state) {
+        tav::SearchFind find{};
+        const int32_t result = tav::FindNextMatch(shown.get(), 1, 0, pattern, &find);
+        if (result != tav::kFindNone) {
+            tav::Free(find.document);
+            state.SkipWithError("the pattern was found");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SearchFindsNothing)->Unit(benchmark::kMillisecond);
+
+void BM_DecompressAndScanFloor(benchmark::State& state) {
+    if (!Installed()) {
+        state.SkipWithError("the built-in almanac cannot be installed");
+        return;
+    }
+    const uint8_t last = static_cast<uint8_t>(kNowhere[sizeof(kNowhere) - 2]);
+    size_t hits = 0;
+    for (auto _ : state) {
+        for (int32_t lesson = tav::kFirstLesson; lesson <= tav::kLastLesson; ++lesson) {
+            int32_t error = 0;
+            tav::Owned<uint8_t> document(tav::LoadLesson(lesson, &error));
+            if (document == nullptr)
+                continue;
+            // The decompressed size from the resource's header.
+            tav::ResourceData data{};
+            tav::gPlatform.resources->FindData(static_cast<uint16_t>(1000 + lesson), &data);
+            const uint8_t* p = document.get();
+            const uint8_t* end = p + tav::ReadBigEndian16(data.bytes + 8);
+            while ((p = static_cast<const uint8_t*>(std::memchr(p, last, end - p))) != nullptr) {
+                ++hits;
+                ++p;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_DecompressAndScanFloor)->Unit(benchmark::kMillisecond);
+
+// One record of `text`, the document's end marker and padding.
+std::vector<uint8_t> OneRecord(const std::string& text) {
+    std::vector<uint8_t> doc(2 + text.size() + 4, 0);
+    doc[0] = 0x01;
+    std::memcpy(doc.data() + 2, text.data(), text.size());
+    return doc;
+}
+
+void BM_Pathological(benchmark::State& state) {
+    constexpr size_t kLength = 60000;
+    std::string text;
+    switch (state.range(0)) {
+        case 0:
+            state.SetLabel("a...ab: found at once");
+            text = std::string(kLength - 1, 'a') + "b";
+            break;
+        case 1:
+            state.SetLabel("a...a: no b");
+            text = std::string(kLength, 'a');
+            break;
+        case 2:
+            state.SetLabel("b...b: every byte a last byte, no a");
+            text = std::string(kLength, 'b');
+            break;
+        default:
+            state.SetLabel("aaaaaaaa c...c b: the parts far apart");
+            text = std::string(8, 'a') + std::string(kLength - 9, 'c') + "b";
+            break;
+    }
+    const std::vector<uint8_t> doc = OneRecord(text);
+    uint8_t pattern[tav::kSearchPatternSize] = {};
+    std::memcpy(pattern, "a*a*a*a*a*a*a*a*b", 17);
+    for (auto _ : state) {
+        uint16_t length = 0;
+        benchmark::DoNotOptimize(tav::SearchInDocument(doc.data(), 0, pattern, &length));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kLength));
+}
+BENCHMARK(BM_Pathological)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,153 @@
+#include "app/search_dialog.h"
+
+#include <cstring>
+
+#include "app/search_command.h"
+#include "app/session.h"
+#include "platform/alloc.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "search/matcher.h"
+#include "search/search_keyboard.h"
+#include "state/app_state.h"
+#include "store/display_text.h"
+#include "view/text_view.h"
+
+namespace tav {
+namespace {
+
+const DialogControl kSearchControls[] = {
+    {-1, ControlKind::kLabel, kStyleCentre, 7, 7, 112, 8, u"Search", 0},
+    {kSearchEditId, ControlKind::kEdit, kStyleRight | kStyleAutoHScroll, 7, 21, 112, 43, nullptr,
+     0},
+    // A picture takes its bitmap's size.
+    {-1, ControlKind::kPicture, 0, kKeyboardX, kKeyboardY, 0, 0, nullptr, kKeyboardBitmap},
+};
+
+// What the open dialog holds; cleared when it starts.
+struct SearchDialogState {
+    Surface* surface;    // the dialog's own, for the edit box's font
+    SurfaceObject font;  // the edit box's font, deleted with the dialog
+    uint32_t baseUnits;  // read once, for the keyboard's hit test
+};
+
+SearchDialogState gState;
+
+DialogHost* Host() {
+    return gPlatform.dialogs;
+}
+
+void Close(WindowHandle dialog, intptr_t result) {
+    // The handheld put its input panel away here; a desktop has none.
+    Host()->EndDialog(dialog, result);
+}
+
+void InitDialog(WindowHandle dialog) {
+    gState = SearchDialogState{};
+    // The pattern as the reader shows its letters, reversed with the
+    // Reverse option as the lesson's Hebrew lines are.
+    const auto length =
+        static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(gApp.searchPattern)));
+    Owned<char16_t> text(ToDisplayText(gApp.searchPattern, nullptr, length,
+                                       ConversionMode{gApp.font.asciiBase, ReverseOption()}));
+    if (text == nullptr) {
+        AbortForLackOfMemory();
+        Close(dialog, kIdCancel);
+        return;
+    }
+    gState.baseUnits = Host()->GetDialogBaseUnits();
+
+    // The reader's face and height; everything else the platform's default.
+    const FontSpec& spec = gApp.mainView != nullptr ? gApp.mainView->font : gApp.font;
+    LogicalFont logical{};
+    logical.height = spec.height;
+    static_assert(sizeof(logical.faceName) == sizeof(spec.faceName));
+    std::memcpy(logical.faceName, spec.faceName, sizeof(logical.faceName));
+    logical.faceName[kFaceNameCapacity - 1] = 0;
+    gState.surface = Host()->GetDC(dialog);
+    if (gState.surface != nullptr)
+        gState.font = gState.surface->CreateFontIndirect(logical);
+    if (gState.font != 0)
+        Host()->SetControlFont(dialog, kSearchEditId, gState.font);
+
+    Host()->EditLimitText(dialog, kSearchEditId, kMaxPatternLength);
+    Host()->SetControlText(dialog, kSearchEditId, text.get());
+    // The box gets the focus with its text selected, as a dialog's first
+    // edit box does, so the first key typed replaces the old pattern.
+    Host()->SetFocus(dialog, kSearchEditId);
+    Host()->EditSetSelection(dialog, kSearchEditId, 0, -1);
+}
+
+void Ok(WindowHandle dialog) {
+    char16_t text[kSearchPatternSize] = {};
+    Host()->GetControlText(dialog, kSearchEditId, text, kSearchPatternSize);
+    PatternFromText(text, gApp.font.asciiBase, gApp.searchPattern);
+    if (gApp.searchPattern[0] == 0 || SearchAgain(dialog) == 1 || gApp.quitRequested) {
+        Close(dialog, gApp.quitRequested ? kIdCancel : kIdOk);
+        return;
+    }
+    // "Not Found!" has been shown: the text is ready to be typed over.
+    Host()->SetFocus(dialog, kSearchEditId);
+    Host()->EditSetSelection(dialog, kSearchEditId, 0, -1);
+}
+
+void Destroy(WindowHandle dialog) {
+    if (gState.font != 0) {
+        Host()->SetControlFont(dialog, kSearchEditId, 0);
+        gState.surface->DeleteObject(gState.font);
+    }
+    if (gState.surface != nullptr)
+        Host()->ReleaseDC(dialog, gState.surface);
+    gState = SearchDialogState{};
+}
+
+}  // namespace
+
+const DialogTemplate kSearchDialog = {
+    115,
+    u"Tavrelon",
+    126,
+    131,
+    true,
+    kSearchControls,
+    static_cast<int32_t>(sizeof(kSearchControls) / sizeof(kSearchControls[0])),
+};
+
+intptr_t SearchDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
+                          intptr_t lParam) {
+    switch (message) {
+        case kWmInitDialog:
+            InitDialog(dialog);
+            return 1;
+        case kWmCommand:
+            switch (LowWord(wParam)) {
+                case kIdOk:
+                    Ok(dialog);
+                    return 1;
+                case kIdCancel:
+                    Close(dialog, kIdCancel);
+                    return 1;
+                default:
+                    return 0;
+            }
+        case kWmDestroy:
+            Destroy(dialog);
+            return 1;
+        case kWmLButtonDown: {
+            const auto point = static_cast<uintptr_t>(lParam);
+            return KeyFromPoint(dialog, gState.baseUnits, static_cast<int32_t>(LowWord(point)),
+                                static_cast<int32_t>(HighWord(point)));
+        }
+        default:
+            // Activation showed the handheld's input-panel button and hid
+            // its task bar again; a desktop has neither.
+            return 0;
+    }
+}
+
+void RunSearchDialog(WindowHandle owner) {
+    if (Host() != nullptr)
+        Host()->RunModal(kSearchDialog, owner, SearchDialogProc, 0);
+}
+
+}  // namespace tav

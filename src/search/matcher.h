@@ -1,0 +1,73 @@
+// The search pattern and the matcher that finds it in one document.
+//
+// A pattern holds at most 33 bytes and a 0, compared one to one with stored
+// lesson bytes (LetterForm letters, spaces, other characters). Two bytes are
+// wildcards unless they are the pattern's last byte, which is always literal:
+//   '?'  any one byte
+//   '*'  any run of bytes within the same record, possibly empty
+// The part before a '*' is matched like a pattern of its own (its own last
+// byte literal), so a pattern that begins with '*' matches nothing.
+//
+// Matching runs from a start position toward the record's first byte: for a
+// HebrewRun, stored in display order, that is reading order. The part after
+// the last '*' is matched at its nearest position at or before the start,
+// each part before a '*' at its nearest position before the part after it,
+// so every '*' spans as few bytes as it can. A match never spans two records.
+//
+// Cost: the last pattern byte is looked for first and the rest compared
+// backwards only where it occurs; a '*' ends the scan of its part either way,
+// so a search costs at most (text length) x (pattern length) comparisons.
+// Nothing is cached between searches.
+#pragma once
+
+#include <cstdint>
+
+#include "state/app_state.h"
+
+namespace tav {
+
+// The most bytes a pattern holds before its 0.
+constexpr int32_t kMaxPatternLength = kSearchPatternSize - 1;
+
+// Results of SearchInDocument's optional status.
+constexpr int32_t kSearchOk = 0;
+constexpr int32_t kSearchNoMemory = -2;
+
+// Makes `pattern` from typed text (0-terminated UTF-16, at most 33 units):
+// a unit from letterBase to letterBase + 26 becomes its LetterForm letter
+// (0x61 + (unit - letterBase)), any other unit its low 8 bits; a run of
+// spaces becomes one space. The order stays as typed. A unit whose low
+// byte is 0 (outside the letters) ends the pattern there. Units past the
+// 33rd are never copied.
+void PatternFromText(const char16_t* text, int32_t letterBase,
+                     uint8_t (&pattern)[kSearchPatternSize]);
+
+// Finds `pattern` in the record text that starts at `text`, scanning from
+// `scanStart` (inside that text, at most its terminating 0) toward `text`.
+// Returns the position of the match's last byte and stores its length in
+// bytes in *length (optional out), or returns nullptr (no match; an empty
+// pattern never matches). `pattern` is changed while a part before a '*' is
+// matched and is always put back before the call returns.
+const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_t* scanStart,
+                             uint16_t* length);
+
+// Searches `document` (ended by an AttributeByte of 0, as LoadLesson leaves
+// it) from offset `start`: the record holding `start` from there toward its
+// first text byte, then each later record from its last byte; records before
+// it are not searched, and a start beyond the document searches nothing.
+// Returns the document offset of the match's last byte (never 0: text starts
+// at offset 2 or later) and stores its length in *length; returns 0 when
+// nothing matched. *status (optional out) receives kSearchOk, or
+// kSearchNoMemory when the record list could not be allocated (the search
+// then reports no match).
+uint16_t SearchInDocument(const uint8_t* document, uint16_t start, uint8_t* pattern,
+                          uint16_t* length, int32_t* status = nullptr);
+
+// Where the search that follows a match starting at document offset
+// `matchStart` begins: the byte before it, or, when the match starts at its
+// record's first text byte, the next record (whose text is then searched
+// from its end), so that repeated searches always move on. A matchStart of
+// 0 (no match) gives 65535, beyond every document.
+uint16_t NextSearchStart(const uint8_t* document, uint16_t matchStart);
+
+}  // namespace tav

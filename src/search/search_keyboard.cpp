@@ -1,0 +1,61 @@
+#include "search/search_keyboard.h"
+
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "state/app_state.h"
+#include "store/document.h"
+
+namespace tav {
+
+int32_t KeyAt(int32_t x, int32_t y) {
+    // The last pixel column is the ninth column's right border.
+    if (x < 0 || y < 0 || y >= kKeyboardHeight || x >= kKeyboardWidth - 1)
+        return -1;
+    const int32_t row = y / kKeyHeight;
+    const int32_t column = x / kKeyWidth;
+    if (row < 3)
+        return (row + 1) * kKeysPerRow - column;
+    // The space bar lies over key columns 2 to 6.
+    return column >= 2 && column <= 6 ? kSpaceKey : -1;
+}
+
+char16_t KeyCharacter(int32_t key, int32_t letterBase) {
+    if (key == kSpaceKey)
+        return u' ';
+    if (key < 1 || key > kLetterKeys)
+        return 0;
+    return static_cast<char16_t>(letterBase + (kKeyLetters[key - 1] - kFirstLetter));
+}
+
+int32_t KeyFromPoint(WindowHandle dialog, uint32_t baseUnits, int32_t x, int32_t y) {
+    const auto horizontal = static_cast<int32_t>(LowWord(baseUnits));
+    const auto vertical = static_cast<int32_t>(HighWord(baseUnits));
+    // Dialog units are a quarter of the horizontal and an eighth of the
+    // vertical base unit.
+    const int32_t key = KeyAt(x - horizontal * kKeyboardX / 4, y - vertical * kKeyboardY / 8);
+    if (key < 0)
+        return 1;
+    InsertKey(dialog, key);
+    return 0;
+}
+
+void InsertKey(WindowHandle dialog, int32_t key) {
+    DialogHost* host = gPlatform.dialogs;
+    const char16_t character = KeyCharacter(key, gApp.font.asciiBase);
+    if (host == nullptr || character == 0 || !host->HasControl(dialog, kSearchEditId))
+        return;
+    int32_t from = 0;
+    int32_t to = 0;
+    host->EditGetSelection(dialog, kSearchEditId, &from, &to);
+    const int32_t at = from < to ? from : to;
+    const char16_t text[2] = {character, 0};
+    host->EditReplaceSelection(dialog, kSearchEditId, text);
+    int32_t caret = 0;
+    host->EditGetSelection(dialog, kSearchEditId, &caret, &to);
+    // Back in front of the new character; a full box took nothing, and its
+    // caret must not creep left with every tap.
+    if (caret == at + 1)
+        host->EditSetSelection(dialog, kSearchEditId, caret - 1, caret - 1);
+}
+
+}  // namespace tav

@@ -1,0 +1,60 @@
+// The search dialog's on-screen Hebrew keyboard: the picture of 27 letter
+// keys and a space bar, and what a tap on it types into the pattern's edit
+// box.
+//
+// The picture (bitmap 119) is 154 x 95 pixels: three rows of nine keys, each
+// 17 x 25, fill the upper 75 pixels, numbered from the right as Hebrew is
+// read (the top row holds keys 9 ... 1 from left to right, the second
+// 18 ... 10, the third 27 ... 19); the space bar, key 0, spans x = 34 to 118
+// in the lower 20 pixels. A tapped key's character goes in front of the
+// character before it, so keys tapped in reading order build the text in
+// display order, the order in which HebrewRuns are stored and patterns
+// matched.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/constants.h"
+
+namespace tav {
+
+// The pattern's edit box in the search dialog.
+constexpr int32_t kSearchEditId = 1013;
+// The keyboard picture and where it stands in the dialog (dialog units).
+constexpr uint16_t kKeyboardBitmap = 119;
+constexpr int32_t kKeyboardX = 7;
+constexpr int32_t kKeyboardY = 71;
+constexpr int32_t kKeyboardWidth = 154;
+constexpr int32_t kKeyboardHeight = 95;
+constexpr int32_t kKeyWidth = 17;
+constexpr int32_t kKeyHeight = 25;
+constexpr int32_t kKeysPerRow = 9;
+constexpr int32_t kLetterKeys = 27;
+constexpr int32_t kSpaceKey = 0;
+
+// The LetterForm letter of key 1..27: the alphabet with each letter that has
+// a final form moved in front of its final form.
+constexpr char kKeyLetters[] = "abcdefghijlkmonqprsutwvxyz{";
+
+// The key at x, y of the picture (pixels from its top-left corner), or -1
+// for a point on no key: outside the picture, on its right border column,
+// or in the bottom band beside the space bar.
+int32_t KeyAt(int32_t x, int32_t y);
+
+// The character key `key` types at letter base `letterBase`: a space for
+// key 0, else the display code point of its letter; 0 for no such key.
+char16_t KeyCharacter(int32_t key, int32_t letterBase);
+
+// A tap at x, y of the dialog's client area (pixels): the point is moved to
+// the picture by the dialog's base units, horizontal (low word) and vertical
+// (high word) as `baseUnits` holds them, and the key under it is typed.
+// Returns 0 when a key was typed, 1 when the point is on no key.
+int32_t KeyFromPoint(WindowHandle dialog, uint32_t baseUnits, int32_t x, int32_t y);
+
+// Types key `key` (0..27) into the edit box: the character replaces the
+// selection (or goes in at the caret) and the caret is put back in front
+// of it. Nothing happens without the edit box or for another key; when the
+// box is full and nothing went in, the caret stays where it was.
+void InsertKey(WindowHandle dialog, int32_t key);
+
+}  // namespace tav
