@@ -1,8 +1,8 @@
 #include "app/search_command.h"
 
 #include "app/main_view.h"
-#include "app/menu_checks.h"
 #include "app/session.h"
+#include "bookmarks/menu_checks.h"
 #include "calendar/daily_lesson.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"

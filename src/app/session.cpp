@@ -175,7 +175,8 @@ void SaveSettings() {
         gApp.settingsSaved = true;
         if (!stored)
             TellSettingsNotSaved(u"a value could not be stored");
-        else if (registry->Flush() != kRegistryOk)
+        else if (const int flushed = registry->Flush();
+                 flushed != kRegistryOk && flushed != kRegistryReadOnly)
             TellSettingsNotSaved(registry->FlushProblem());
     }
 

@@ -127,12 +127,8 @@ std::string FileRegistry::Text() const {
 
 int FileRegistry::Flush() {
     flushProblem_.clear();
-    if (!writable_) {
-        flushProblem_ = Utf8ToUtf16(
-            path_.empty() ? "there is no folder for them (neither XDG_CONFIG_HOME nor HOME is set)"
-                          : "the damaged file " + path_ + " could not be moved aside");
-        return kRegistryFailed;
-    }
+    if (!writable_)
+        return kRegistryReadOnly;
     if (!dirty_)
         return kRegistryOk;
     const std::string text = Text();

@@ -51,8 +51,10 @@ class FileRegistry final : public Registry {
     int SetValue(const char16_t* keyPath, const char16_t* name, uint32_t type, const uint8_t* data,
                  uint32_t size) override;
     // Writes the file when anything changed since it was read or last
-    // written. On failure says so in one line on stderr and returns
-    // kRegistryFailed; the old file is then untouched.
+    // written. On failure says so in one line on stderr (and in
+    // FlushProblem) and returns kRegistryFailed; the old file is then
+    // untouched. A registry that refused its file and could not move it
+    // aside (or has no path) never writes: kRegistryReadOnly.
     int Flush() override;
     const char16_t* FlushProblem() const override { return flushProblem_.c_str(); }
 

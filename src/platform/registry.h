@@ -22,6 +22,7 @@ constexpr int kRegistryOk = 0;
 constexpr int kRegistryMissing = 1;   // no such key, or no such value in it
 constexpr int kRegistryMoreData = 2;  // the value does not fit the buffer given
 constexpr int kRegistryFailed = 3;    // the value or the store could not be written
+constexpr int kRegistryReadOnly = 4;  // Flush: a store opened not to write (the user knows why)
 
 class Registry {
   public:
@@ -44,7 +45,8 @@ class Registry {
                          const uint8_t* data, uint32_t size) = 0;
 
     // Makes every value set so far durable. A store whose writes are durable
-    // at once just returns kRegistryOk.
+    // at once just returns kRegistryOk; one that never writes (it said why
+    // when it was opened) returns kRegistryReadOnly.
     virtual int Flush() = 0;
 
     // After a Flush that failed: why, as a phrase that names what could not

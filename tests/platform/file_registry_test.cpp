@@ -8,6 +8,7 @@
 
 #include "cli/run_command.h"
 #include "platform/file_registry.h"
+#include "platform/utf.h"
 
 namespace tav::test {
 namespace {
@@ -366,7 +367,7 @@ TEST_F(FileRegistryTest, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("will not save"), std::string::npos) << err;
     Set(r, u"Lesson", kRegDword, Dword(3));
-    EXPECT_EQ(r.Flush(), kRegistryFailed);
+    EXPECT_EQ(r.Flush(), kRegistryReadOnly);
     EXPECT_EQ(ReadWhole(path), "garbage\n");
 }
 
@@ -409,6 +410,8 @@ TEST_F(FileRegistryTest, AFailedSaveSaysWhichStepFailedAndIsRetried) {
         EXPECT_EQ(r.Flush(), kRegistryFailed);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "tavrelon: " + c.message + "; the settings were not saved\n");
+        // The same words for the box the reader shows at exit.
+        EXPECT_EQ(std::u16string(r.FlushProblem()), Utf8ToUtf16(c.message));
         if (c.oldFileStays) {
             EXPECT_EQ(ReadWhole(path), old);
         }
