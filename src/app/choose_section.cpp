@@ -106,9 +106,16 @@ uint16_t RunChooseSection(WindowHandle owner, uint16_t currentLesson, const Font
 
 int32_t LoadOutline() {
     ChooseSectionState& s = gChooseSection;
+    // The loader and the page take a lack of memory for an outline or a page
+    // that is not there; the dialog would show less without a word.
+    const int64_t failures = AllocFailures();
     IndexDocument outline{};
     outline.bytes = LoadLesson(kOutlineLesson, nullptr, &outline.size);
     outline = BuildBookmarksPage(outline);
+    if (AllocFailures() != failures) {
+        Free(outline.bytes);
+        return kOutlineNoMemory;
+    }
     if (s.surface == nullptr) {
         // Nothing to draw on: the dialog stays empty.
         Free(outline.bytes);

@@ -38,7 +38,8 @@ uint16_t RunChooseSection(WindowHandle owner, uint16_t currentLesson, const Font
 
 // Builds the open dialog's view: the outline (LoadLesson) with the bookmarks
 // page in front, laid out with the current lesson revealed, and the scroll
-// bar set. Returns 0, or -2 when memory ran out (the dialog has no view).
+// bar set. Returns 0, or -2 when memory ran out anywhere on the way, the
+// outline's loading and the page included (the dialog has no view).
 int32_t LoadOutline();
 
 // Gives the dialog's scroll bar the range 0 .. last top line and the top

@@ -168,7 +168,7 @@ void SaveSettings() {
     gApp.mainView = nullptr;
 
     if (write)
-        SaveBookmarks();
+        stored &= SaveBookmarks();
     FreeBookmarks();
 
     if (write) {

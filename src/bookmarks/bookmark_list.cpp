@@ -47,16 +47,15 @@ int32_t LoadBookmarks() {
     return 0;
 }
 
-void SaveBookmarks() {
+bool SaveBookmarks() {
     const BookmarkList& b = gApp.bookmarks;
     if (b.list == nullptr) {
         const uint8_t none[2] = {0, 0};
-        WriteSettingBinary(kBookmarksValue, none, sizeof none);
-        return;
+        return WriteSettingBinary(kBookmarksValue, none, sizeof none);
     }
     // The list in memory is already the stored layout on little-endian machines.
     static_assert(std::endian::native == std::endian::little);
-    WriteSettingBinary(kBookmarksValue, b.list, (uint32_t{b.count} + 1) * 2);
+    return WriteSettingBinary(kBookmarksValue, b.list, (uint32_t{b.count} + 1) * 2);
 }
 
 void FreeBookmarks() {

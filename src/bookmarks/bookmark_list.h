@@ -20,8 +20,9 @@ namespace tav {
 // ran out (no list is then held).
 int32_t LoadBookmarks();
 
-// Writes the list as "Bookmarks"; without a list, two 0 bytes.
-void SaveBookmarks();
+// Writes the list as "Bookmarks"; without a list, two 0 bytes. Returns
+// whether the value was stored.
+bool SaveBookmarks();
 
 // Releases the list; gApp.bookmarks becomes empty, with no list.
 void FreeBookmarks();

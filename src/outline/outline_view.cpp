@@ -20,20 +20,25 @@ struct Pass {
     uint32_t lines;
 };
 
-void SelectStyle(Pass* pass, uint8_t style) {
-    FollowStyle(StyleFontsOf(pass->view), style, 0, &pass->style, &pass->savedFont);
+// False when no memory was left for the font: lines measured in another
+// font would be wrong.
+bool SelectStyle(Pass* pass, uint8_t style) {
+    bool noMemory = false;
+    FollowStyle(StyleFontsOf(pass->view), style, 0, &pass->style, &pass->savedFont, &noMemory);
     TextMetrics metrics{};
     if (!pass->view->surface->GetTextMetrics(&metrics))
         metrics = TextMetrics{};
     pass->lineHeight = metrics.tmHeight;
+    return !noMemory;
 }
 
-// The width of the first `count` bytes of `text` (count in/out: how many fit
-// within `maxWidth`).
-int32_t Fit(const OutlineView* view, const uint8_t* text, int32_t maxWidth, uint32_t* count) {
-    int32_t width = maxWidth;
-    MeasureText(view->surface, text, view->font.asciiBase, &width, count);
-    return width;
+// The width (out) of the first `count` bytes of `text` (count in/out: how
+// many fit within `maxWidth`). False when the text could not be measured
+// for lack of memory.
+bool Fit(const OutlineView* view, const uint8_t* text, int32_t maxWidth, uint32_t* count,
+         int32_t* width) {
+    *width = maxWidth;
+    return MeasureText(view->surface, text, view->font.asciiBase, width, count);
 }
 
 // Breaks one record into lines. Returns false when memory ran out.
@@ -42,8 +47,9 @@ bool LayRecord(Pass* pass, const IndexRecord& record) {
     int32_t indent = record.level * kOutlineLevelIndent;
     if (indent >= view->width)
         indent = 0;
-    if (StyleCode(record.attribute) != pass->style)
-        SelectStyle(pass, StyleCode(record.attribute));
+    if (StyleCode(record.attribute) != pass->style &&
+        !SelectStyle(pass, StyleCode(record.attribute)))
+        return false;
 
     // The text is stored in display order: broken in reading order, on a
     // reversed copy whose first byte is the last one stored.
@@ -67,14 +73,17 @@ bool LayRecord(Pass* pass, const IndexRecord& record) {
         if (!GrowLineTable(&view->entries, &view->capacity, pass->lines, kTableStep))
             return false;
         uint32_t k = n - s;
-        int32_t w = Fit(view, r + s, maxWidth, &k);
+        int32_t w = 0;
+        if (!Fit(view, r + s, maxWidth, &k, &w))
+            return false;
         if (r[s + k] != 0 && r[s + k] != ' ') {
             // The fit ends inside a word: end the line at the last space
             // before it, or cut the word when it has none.
             for (uint32_t j = k; j-- > 1;) {
                 if (r[s + j] == ' ') {
                     k = j;
-                    w = Fit(view, r + s, INT32_MAX, &k);
+                    if (!Fit(view, r + s, INT32_MAX, &k, &w))
+                        return false;
                     break;
                 }
             }
@@ -83,7 +92,8 @@ bool LayRecord(Pass* pass, const IndexRecord& record) {
             // Not one byte fits the width left at this level: take one
             // anyway, so every line moves on and the layout ends.
             k = 1;
-            w = Fit(view, r + s, INT32_MAX, &k);
+            if (!Fit(view, r + s, INT32_MAX, &k, &w))
+                return false;
             k = 1;
         }
         view->entries[pass->lines] =
@@ -166,9 +176,7 @@ int32_t LayoutOutline(OutlineView* view, IndexDocument document) {
     pass.view = view;
     pass.document = document.bytes;
     pass.style = 0;
-    SelectStyle(&pass, 1);
-
-    bool ok = true;
+    bool ok = SelectStyle(&pass, 1);
     IndexRecord record{};
     for (uint32_t offset = 0;
          ok && ReadIndexRecord(document.bytes, document.size, offset, &record) == kIndexRecordRead;

@@ -10,18 +10,18 @@ namespace {
 int32_t failCountdown = -1;  // < 0: no scripted failure
 bool failAlways = false;
 int64_t liveBlocks = 0;
-int64_t scriptedFailures = 0;
+int64_t failures = 0;
 
 }  // namespace
 
 void* Alloc(size_t size) {
     if (failAlways) {
-        ++scriptedFailures;
+        ++failures;
         return nullptr;
     }
     if (failCountdown == 0) {
         failCountdown = -1;
-        ++scriptedFailures;
+        ++failures;
         return nullptr;
     }
     if (failCountdown > 0)
@@ -29,6 +29,8 @@ void* Alloc(size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block != nullptr)
         ++liveBlocks;
+    else
+        ++failures;
     return block;
 }
 
@@ -52,8 +54,8 @@ int64_t AllocLiveBlocks() {
     return liveBlocks;
 }
 
-int64_t AllocScriptedFailures() {
-    return scriptedFailures;
+int64_t AllocFailures() {
+    return failures;
 }
 
 }  // namespace tav

@@ -35,9 +35,11 @@ void AllocFailAfter(int32_t n);
 // Test hook: every allocation from now on fails until AllocFailAfter(-1).
 void AllocFailAlways();
 
-// Number of allocations that failed because a test scripted it (so a test
-// can tell whether the failure it asked for was reached).
-int64_t AllocScriptedFailures();
+// Number of allocations that have failed so far, scripted or real. A caller
+// whose callee reports only "could not" (a lesson not loaded, say) compares
+// it before and after to tell running out of memory from the rest; a test
+// tells whether the failure it scripted was reached.
+int64_t AllocFailures();
 
 // Number of blocks handed out by Alloc and not yet released by Free.
 // Tests use it to prove that a failed operation left nothing allocated.

@@ -61,7 +61,12 @@ int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, uint16_t start
         lesson = IsLessonNumber(lesson) && lesson < kLastLesson ? lesson + 1 : kFirstLesson;
         if (lesson == shownLesson)
             break;
+        const int64_t failures = AllocFailures();
         Owned<uint8_t> document(LoadLesson(lesson, nullptr));
+        // A lesson that could not be had for lack of memory is not passed
+        // over: "Not Found!" would be a wrong answer.
+        if (document == nullptr && AllocFailures() != failures)
+            return kFindNoMemory;
         // A lesson the view could not show is passed over like one that
         // cannot be loaded.
         if (document == nullptr || !CanLayOutDocument(document.get()))

@@ -46,7 +46,8 @@ struct SearchFind {
 // beginning. A lesson that cannot be loaded, or that a view could not lay
 // out, is skipped (the loader may have shown its own message). Fills *find
 // and returns kFindFound; returns kFindNone when nothing matched, or
-// kFindNoMemory (stopping at once) when a document search ran out of memory.
+// kFindNoMemory (stopping at once) when loading a lesson or searching a
+// document ran out of memory.
 // A `shownLesson` outside 1..163 makes every lesson 1..163 "other".
 int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, uint16_t start, uint8_t* pattern,
                       SearchFind* find);

@@ -13,7 +13,9 @@ SurfaceObject MakeStyleFont(Surface* surface, const FontSpec& font, uint8_t styl
     return surface->CreateFontIndirect(logical);
 }
 
-SurfaceObject SelectCachedStyleFont(const StyleFonts& fonts, uint32_t request) {
+SurfaceObject SelectCachedStyleFont(const StyleFonts& fonts, uint32_t request, bool* noMemory) {
+    if (noMemory != nullptr)
+        *noMemory = false;
     Surface* surface = fonts.surface;
     const uint8_t style = StyleCode(static_cast<uint8_t>(request));
     FontCacheNode* node = *fonts.cache;
@@ -30,6 +32,8 @@ SurfaceObject SelectCachedStyleFont(const StyleFonts& fonts, uint32_t request) {
             if (font != 0)
                 surface->DeleteObject(font);
             font = 0;
+            if (noMemory != nullptr)
+                *noMemory = true;
         } else {
             *fresh = FontCacheNode{*fonts.cache, font, style};
             *fonts.cache = fresh;
@@ -43,9 +47,11 @@ SurfaceObject SelectCachedStyleFont(const StyleFonts& fonts, uint32_t request) {
 }
 
 void FollowStyle(const StyleFonts& fonts, uint8_t attribute, uint32_t request, uint8_t* current,
-                 SurfaceObject* saved) {
+                 SurfaceObject* saved, bool* noMemory) {
+    if (noMemory != nullptr)
+        *noMemory = false;
     if (StyleCode(attribute ^ *current) != 0) {
-        const SurfaceObject previous = SelectCachedStyleFont(fonts, attribute | request);
+        const SurfaceObject previous = SelectCachedStyleFont(fonts, attribute | request, noMemory);
         if (*saved == 0)
             *saved = previous;
     }

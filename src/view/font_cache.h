@@ -42,14 +42,17 @@ SurfaceObject MakeStyleFont(Surface* surface, const FontSpec& font, uint8_t styl
 // blue for StyleCodes with both 0x04 and 0x08, else black. When no font can
 // be had (the platform refuses it, or there is no memory for its node)
 // nothing is selected and 0 is returned: selecting 0 back is harmless.
-SurfaceObject SelectCachedStyleFont(const StyleFonts& fonts, uint32_t request);
+// *noMemory (optional out) is set when it was memory that ran out, so that
+// a layout does not measure in the wrong font and call it done.
+SurfaceObject SelectCachedStyleFont(const StyleFonts& fonts, uint32_t request,
+                                    bool* noMemory = nullptr);
 
 // Selects the style font of `attribute` (with the `request` bits) when its
 // StyleCode differs from that of `*current`, which then becomes `attribute`;
 // keeps in `*saved` the first font replaced, which the caller selects back
-// when done.
+// when done. *noMemory (optional out) as SelectCachedStyleFont's.
 void FollowStyle(const StyleFonts& fonts, uint8_t attribute, uint32_t request, uint8_t* current,
-                 SurfaceObject* saved);
+                 SurfaceObject* saved, bool* noMemory = nullptr);
 
 // Deletes every cached font; the nodes stay, emptied, so the fonts can be
 // made again.

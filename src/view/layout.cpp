@@ -54,8 +54,11 @@ struct Pass {
     uint32_t gaps;   // gap rows so far
 };
 
-void SelectFont(Pass* pass, uint8_t attribute) {
-    const SurfaceObject previous = SelectStyleFont(pass->view, attribute);
+// False when no memory was left for the font: lines measured in another
+// font would be wrong.
+bool SelectFont(Pass* pass, uint8_t attribute) {
+    bool noMemory = false;
+    const SurfaceObject previous = SelectStyleFont(pass->view, attribute, &noMemory);
     // Keep the first font we replaced: that is the one the caller had.
     if (pass->savedFont == 0)
         pass->savedFont = previous;
@@ -64,6 +67,7 @@ void SelectFont(Pass* pass, uint8_t attribute) {
         metrics = TextMetrics{};
     pass->lineHeight = metrics.tmHeight;
     pass->maxCharWidth = metrics.tmMaxCharWidth;
+    return !noMemory;
 }
 
 // Room for one more line and, perhaps, its gap row.
@@ -140,8 +144,8 @@ uint32_t BackUpToBreak(const uint8_t* measured, uint32_t fit) {
 bool LayText(Pass* pass, const DocumentRecord& record, uint8_t level) {
     TextView* view = pass->view;
     const uint8_t attribute = record.attribute;
-    if (StyleCode(attribute ^ pass->current) != 0)
-        SelectFont(pass, attribute);
+    if (StyleCode(attribute ^ pass->current) != 0 && !SelectFont(pass, attribute))
+        return false;
     pass->current = attribute;
 
     const uint32_t length = record.textLength;
@@ -309,10 +313,9 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious) 
     Pass pass{};
     pass.view = view;
     pass.document = document;
-    SelectFont(&pass, 1);
+    bool ok = SelectFont(&pass, 1);
     pass.current = 1;
 
-    bool ok = true;
     DocumentRecord record{};
     for (const uint8_t* at = document; ok && ReadRecord(at, &record); at = record.next) {
         uint8_t level = HangingLevel(record.parameter);

@@ -41,10 +41,12 @@ StyleFonts StyleFontsOf(TextView* view) {
     return StyleFonts{view->surface, &view->font, &view->fontCache};
 }
 
-SurfaceObject SelectStyleFont(TextView* view, uint32_t request) {
+SurfaceObject SelectStyleFont(TextView* view, uint32_t request, bool* noMemory) {
+    if (noMemory != nullptr)
+        *noMemory = false;
     if (view == nullptr)
         return 0;
-    return SelectCachedStyleFont(StyleFontsOf(view), request);
+    return SelectCachedStyleFont(StyleFontsOf(view), request, noMemory);
 }
 
 int32_t SetViewFont(TextView* view, const FontSpec* font) {

@@ -61,7 +61,7 @@ SurfaceObject CreateStyleFont(const TextView* view, uint8_t styleCode);
 // SelectCachedStyleFont (font_cache.h) with the view's own cache: returns the
 // font replaced, which the caller selects back, or 0 when nothing was
 // selected. Without a view returns 0 and does nothing.
-SurfaceObject SelectStyleFont(TextView* view, uint32_t request);
+SurfaceObject SelectStyleFont(TextView* view, uint32_t request, bool* noMemory = nullptr);
 
 // The view's surface, FontSpec and font cache, for the font_cache.h functions.
 StyleFonts StyleFontsOf(TextView* view);

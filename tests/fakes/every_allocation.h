@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/alloc.h"
+#include "store/display_text.h"
 
 namespace tav::test {
 
@@ -30,13 +31,13 @@ class AllocationFailure {
     void Arm() {
         armed_ = true;
         everArmed_ = true;
-        before_ = AllocScriptedFailures();
+        before_ = AllocFailures();
         AllocFailAfter(number_ - 1);
     }
     // Ends the scripted failure; returns reached().
     bool Disarm() {
         if (armed_) {
-            reached_ = AllocScriptedFailures() > before_;
+            reached_ = AllocFailures() > before_;
             armed_ = false;
             AllocFailAfter(-1);
         }
@@ -44,7 +45,7 @@ class AllocationFailure {
     }
     // Whether the failure happened: false in the last run, where the
     // operation made fewer allocations than number().
-    bool reached() const { return armed_ ? AllocScriptedFailures() > before_ : reached_; }
+    bool reached() const { return armed_ ? AllocFailures() > before_ : reached_; }
     bool everArmed() const { return everArmed_; }
 
   private:
@@ -60,9 +61,12 @@ class AllocationFailure {
 // made. A run that leaves blocks allocated fails the test, naming the
 // allocation; so does a run that never arms its failure. Stops at the first
 // run with a failed expectation, so one fault is reported once.
+// The conversion buffer is a cache kept between operations: each run starts
+// and ends without it, so its growth is counted with the run's own blocks.
 template <typename Run>
 int32_t ForEveryAllocationFailing(Run run, int32_t limit = 100000) {
     for (int32_t n = 1; n <= limit; ++n) {
+        ReleaseConversionBuffer(&gConversion);
         const int64_t live = AllocLiveBlocks();
         bool reached = false;
         {
@@ -77,6 +81,7 @@ int32_t ForEveryAllocationFailing(Run run, int32_t limit = 100000) {
                 return 0;
             }
         }
+        ReleaseConversionBuffer(&gConversion);
         EXPECT_EQ(AllocLiveBlocks(), live) << "blocks left with allocation " << n << " failing";
         if (!reached || ::testing::Test::HasFailure())
             return n - 1;

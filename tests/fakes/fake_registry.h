@@ -16,9 +16,13 @@ class FakeRegistry final : public Registry {
     struct Value {
         uint32_t type;
         std::vector<uint8_t> bytes;
+        bool operator==(const Value&) const = default;
     };
     std::map<std::pair<std::u16string, std::u16string>, Value> values;  // by folded key, name
     bool failWrites = false;
+    bool failFlush = false;  // Flush fails, saying flushProblem
+    bool readOnly = false;   // Flush answers kRegistryReadOnly
+    std::u16string flushProblem;
     int flushes = 0;
 
     static std::u16string Fold(const char16_t* s) {
@@ -65,8 +69,11 @@ class FakeRegistry final : public Registry {
 
     int Flush() override {
         ++flushes;
-        return failWrites ? kRegistryFailed : kRegistryOk;
+        if (readOnly)
+            return kRegistryReadOnly;
+        return failWrites || failFlush ? kRegistryFailed : kRegistryOk;
     }
+    const char16_t* FlushProblem() const override { return flushProblem.c_str(); }
 };
 
 }  // namespace tav::test
