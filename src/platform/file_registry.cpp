@@ -77,7 +77,10 @@ int FileRegistry::Open(const std::string& path) {
     const int read = ReadWholeFile(path, kMaxSettingsFile, &bytes, &error);
     if (read == kFileNotFound)
         return kRegistryOk;
-    if (read != kFileOk)
+    static_assert(kMaxSettingsFile == size_t{1} << 20, "the message names the limit");
+    if (read == kFileTooLarge)
+        reason = "larger than the 1 MiB a settings file of this program can be";
+    else if (read != kFileOk)
         reason = FileErrorText(read, error);
     else if (ReadBytes(bytes, &reason))
         return kRegistryOk;

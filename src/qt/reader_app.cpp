@@ -189,15 +189,21 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
 
 int RunQuit(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QByteArray answer;
-    const QString socketName = InstanceSocketName(SettingsFolder(FileRegistry::DefaultPath()));
-    switch (ContactRunningCopy(socketName, kRequestQuit, kHandOverTimeoutMs, &answer)) {
-        case ContactResult::kAnswered:
+    const QString folder = SettingsFolder(FileRegistry::DefaultPath());
+    switch (
+        QuitRunningCopy(InstanceSocketName(folder), InstanceLockPath(folder), kHandOverTimeoutMs)) {
+        case QuitResult::kAnswered:
             return 0;
-        case ContactResult::kNoAnswer:
+        case QuitResult::kNoAnswer:
             std::fputs("tavrelon: the running copy does not answer\n", stderr);
             return 1;
-        case ContactResult::kNoRunningCopy:
+        case QuitResult::kStillStarting:
+            std::fprintf(stderr,
+                         "tavrelon: a copy is starting but did not begin listening within %d "
+                         "seconds; it was not asked to quit\n",
+                         kHandOverTimeoutMs / 1000);
+            return 1;
+        case QuitResult::kNoRunningCopy:
             break;
     }
     std::fputs("tavrelon: no running copy to quit\n", stderr);

@@ -1,14 +1,18 @@
 #include "qt/single_instance.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <thread>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QSysInfo>
 #include <QTimer>
 
 namespace tav::qt {
@@ -114,6 +118,39 @@ Claim BecomeTheRunningCopy(const QString& socketName, QLockFile* lock, int timeo
         if (std::chrono::steady_clock::now() > deadline) {
             return Claim::kNoAnswer;
         }
+    }
+}
+
+bool StartLockHeld(const QString& lockPath) {
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0)
+        return false;
+    // A lock written on another machine (a shared runtime folder) cannot be
+    // checked: it counts as held, and the wait is bounded anyway.
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+QuitResult QuitRunningCopy(const QString& socketName, const QString& lockPath, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        switch (ContactRunningCopy(socketName, kRequestQuit, timeoutMs, nullptr)) {
+            case ContactResult::kAnswered:
+                return QuitResult::kAnswered;
+            case ContactResult::kNoAnswer:
+                return QuitResult::kNoAnswer;
+            case ContactResult::kNoRunningCopy:
+                break;
+        }
+        if (!StartLockHeld(lockPath))
+            return QuitResult::kNoRunningCopy;
+        if (std::chrono::steady_clock::now() > deadline)
+            return QuitResult::kStillStarting;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 

@@ -58,6 +58,24 @@ enum class Claim {
 // keep the reader from running. Waits at most about `timeoutMs`.
 Claim BecomeTheRunningCopy(const QString& socketName, QLockFile* lock, int timeoutMs);
 
+enum class QuitResult {
+    kAnswered,       // the running copy took the request (it ends, or ends once shown)
+    kNoRunningCopy,  // nobody listens and nobody holds the start lock
+    kNoAnswer,       // somebody listens but did not answer in time
+    kStillStarting,  // a copy holds the start lock but did not listen in time
+};
+
+// Asks the running copy on `socketName` to quit. A copy that holds the
+// start lock at `lockPath` but does not listen yet (it is still starting,
+// or took over a socket left by a copy that was killed) is waited for until
+// it listens, for up to `timeoutMs`, so that a quit sent right after a
+// launch is never lost.
+QuitResult QuitRunningCopy(const QString& socketName, const QString& lockPath, int timeoutMs);
+
+// Whether a live process holds the start lock at `lockPath`. The lock is
+// only looked at, never taken, so a starting copy is not held up by it.
+bool StartLockHeld(const QString& lockPath);
+
 // The running copy's side: listens on the socket and hands each request line
 // to the handler, whose result is sent back as the answer. Requests are
 // handled on the GUI thread, one at a time, from the event loop.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -312,6 +313,78 @@ TEST_F(ReaderEndToEnd, TheBookmarksAreStoredAtQuit) {
     ASSERT_EQ(ReaderStatus(), 0) << ReadWhole(dir / "reader.err");
     EXPECT_NE(ReadWhole(Registry()).find("\"Bookmarks\"=hex:0c,00,8c,00,00,00"), std::string::npos)
         << ReadWhole(Registry());
+}
+
+// The process id in the start lock of the reader that holds it; 0 when
+// there is none.
+pid_t LockHolder(const std::filesystem::path& run) {
+    for (const auto& entry : std::filesystem::directory_iterator(run)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("tavrelon-", 0) == 0 && name.ends_with(".lock"))
+            return static_cast<pid_t>(std::atoll(ReadWhole(entry.path()).c_str()));
+    }
+    return 0;
+}
+
+// The peak resident memory of a running process, in KiB.
+long PeakKiB(pid_t pid) {
+    const std::string status = ReadWhole("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
+// A huge file of random bytes where the settings belong is set aside
+// unread: the reader never holds it in memory, tells the user, and starts
+// from the defaults.
+TEST_F(ReaderEndToEnd, AHugeDamagedSettingsFileIsSetAsideUnread) {
+    std::filesystem::create_directories(Registry().parent_path());
+    std::string garbage(30u << 20, '\0');
+    uint32_t state = 12345;
+    for (char& c : garbage) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    WriteWhole(Registry(), garbage);
+    Launch("reader");
+    ASSERT_TRUE(WaitFor([this] { return SocketExists(); })) << ReadWhole(dir / "reader.err");
+    const pid_t pid = LockHolder(dir / "run");
+    ASSERT_GT(pid, 0);
+    const long peak = PeakKiB(pid);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 100 * 1024) << "peak resident memory " << peak << " KiB";
+    EXPECT_EQ(Run("--quit").status, 0);
+    EXPECT_EQ(ReaderStatus(), 0) << ReadWhole(dir / "reader.err");
+    EXPECT_EQ(ReadWhole(Registry().string() + ".bad").size(), garbage.size()) << "kept whole";
+    EXPECT_NE(ReadWhole(dir / "reader.err").find("moved the file to"), std::string::npos)
+        << ReadWhole(dir / "reader.err");
+    EXPECT_NE(ReadWhole(Registry()).find("\"Program Path\""), std::string::npos)
+        << "a fresh settings file";
+}
+
+// After a reader was killed, the next one takes over its stale lock and
+// socket; a quit sent the moment it holds the lock, while it is still
+// starting, still ends it.
+TEST_F(ReaderEndToEnd, AQuitRightAfterALaunchOverAKilledCopyEndsIt) {
+    StoreSettings("");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove(dir / "reader.status");
+        StartReader();
+        const pid_t killed = LockHolder(dir / "run");
+        ASSERT_GT(killed, 0);
+        ASSERT_EQ(kill(killed, SIGKILL), 0);
+        ASSERT_EQ(ReaderStatus(), 128 + SIGKILL);
+
+        const std::string name = "next" + std::to_string(round);
+        Launch(name);
+        ASSERT_TRUE(WaitFor([&] {
+            const pid_t holder = LockHolder(dir / "run");
+            return holder > 0 && holder != killed;
+        }));
+        const CommandResult quit = Run("--quit");
+        EXPECT_EQ(quit.status, 0) << quit.err;
+        EXPECT_EQ(ReaderStatus(name), 0) << ReadWhole(dir / (name + ".err"));
+    }
 }
 
 }  // namespace

@@ -339,7 +339,7 @@ TEST_F(FileRegistryTest, AFileTooLargeToBeOursIsSetAsideUnread) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(r.Open(path), kRegistryFailed);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("too large"), std::string::npos) << err;
+    EXPECT_NE(err.find("larger than the 1 MiB"), std::string::npos) << err;
     EXPECT_EQ(Get(r, kKey, u"Lesson"), "missing");
     EXPECT_EQ(std::filesystem::file_size(path + ".bad"), big.size());
 

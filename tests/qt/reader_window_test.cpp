@@ -17,6 +17,9 @@
 #include <QWheelEvent>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/almanac_setup.h"
@@ -27,6 +30,7 @@
 #include "app/startup.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
+#include "platform/file_registry.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "qt/reader_fixture.h"
@@ -490,6 +494,44 @@ TEST_F(ReaderWindowTest, TerminationSignalsTakeTheOrderlyWayOut) {
         EXPECT_EQ(StoredDword(u"Lesson"), kTodaysLesson);
         window.reset();
     }
+}
+
+// A full disk at exit: the settings file is left as it was, and the user,
+// who may have started the reader from the desktop's menu, is told in a box.
+TEST_F(ReaderWindowTest, AFullDiskAtExitIsToldAndTheOldFileKept) {
+    namespace fs = std::filesystem;
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    const fs::path folder =
+        fs::temp_directory_path() /
+        ("tavrelon-full-disk-" + std::to_string(QCoreApplication::applicationPid()));
+    fs::create_directories(folder);
+    const fs::path file = folder / "registry.reg";
+    const std::string old =
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrovan\\Tavrelon]\n\"FontName\"=\"David "
+        "CLM\"\n\"Lesson\"=dword:00000007\n";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << old;
+    }
+    FileRegistry settings;
+    ASSERT_EQ(settings.Open(file.string()), kRegistryOk);
+    gPlatform.registry = &settings;
+    Start();
+    StepLesson(window->handle(), 1);
+    // Every write of the new file now meets a full disk.
+    fs::create_symlink("/dev/full", folder / "registry.reg.new");
+    window->DestroyWindow(window->handle());
+    window.reset();
+
+    ASSERT_FALSE(shell.boxes.empty());
+    const std::u16string text = shell.boxes.back().text;
+    EXPECT_NE(text.find(u"The settings could not be saved"), std::u16string::npos);
+    EXPECT_NE(text.find(u"No space left on device"), std::u16string::npos);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    gPlatform.registry = &registry;
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,33 +3,50 @@
 #include "qt/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace tav::qt {
 namespace {
 
-// A running copy in a thread of its own: it listens on `name`, answers
-// every request with `answer`, and holds `lockPath` until it goes after
-// `lifeMs`.
+// A running copy in a thread of its own: it holds `lockPath` from the
+// start, listens on `name` after `startMs` (0: at once, -1: never), answers
+// every request with `answer`, and goes after `lifeMs`.
 class OtherCopy {
   public:
-    OtherCopy(QString name, QString lockPath, QByteArray answer, int lifeMs)
+    OtherCopy(QString name, QString lockPath, QByteArray answer, int lifeMs, int startMs = 0)
         : thread_([=, this] {
               QLockFile lock(lockPath);
               lock.setStaleLockTime(0);
               held_ = lock.tryLock(0);
               QEventLoop loop;
-              InstanceServer server([answer](const QByteArray&) { return answer; });
-              QString error;
-              listening_ = server.Listen(name, &error);
+              InstanceServer server([this, answer](const QByteArray& request) {
+                  requests_ += 1;
+                  last_ = request;
+                  return answer;
+              });
+              const auto listen = [&] {
+                  QString error;
+                  listening_ = server.Listen(name, &error);
+              };
+              if (startMs == 0)
+                  listen();
+              else if (startMs > 0)
+                  QTimer::singleShot(startMs, &loop, listen);
               ready_ = true;
               QTimer::singleShot(lifeMs, &loop, &QEventLoop::quit);
               loop.exec();
@@ -40,11 +57,15 @@ class OtherCopy {
     ~OtherCopy() { thread_.join(); }
     bool held() const { return held_; }
     bool listening() const { return listening_; }
+    int requests() const { return requests_; }
+    QByteArray lastRequest() const { return last_; }  // after the copy has gone
 
   private:
     std::atomic<bool> ready_{false};
     std::atomic<bool> held_{false};
     std::atomic<bool> listening_{false};
+    std::atomic<int> requests_{0};
+    QByteArray last_;
     std::thread thread_;
 };
 
@@ -88,6 +109,76 @@ TEST_F(RunningCopyTest, NobodyAndNoLockMeansThisCopyRuns) {
     EXPECT_EQ(BecomeTheRunningCopy(name + QStringLiteral("-other"), &impossible, 5000),
               Claim::kClaimed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+// A quit sent while a copy has the start lock but does not listen yet
+// (starting, perhaps over the socket of a copy that was killed) reaches it
+// once it listens.
+TEST_F(RunningCopyTest, AQuitWaitsForACopyThatIsStillStarting) {
+    // A socket file left behind by a copy that was killed: bound, never
+    // removed, nobody listening.
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(name);
+        ASSERT_LT(static_cast<size_t>(path.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+        ASSERT_TRUE(QFile::exists(name));
+    }
+    QuitResult result = QuitResult::kNoRunningCopy;
+    int requests = 0;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        OtherCopy starting(name, lockPath, "bye", 1500, 400);
+        ASSERT_TRUE(starting.held());
+        result = QuitRunningCopy(name, lockPath, 5000);
+        requests = starting.requests();
+    }
+    EXPECT_EQ(result, QuitResult::kAnswered);
+    EXPECT_EQ(requests, 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(350));
+}
+
+TEST_F(RunningCopyTest, AQuitGivesUpOnACopyThatNeverListens) {
+    OtherCopy stuck(name, lockPath, "bye", 1200, -1);
+    ASSERT_TRUE(stuck.held());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(QuitRunningCopy(name, lockPath, 300), QuitResult::kStillStarting);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(1)) << "within its bound";
+}
+
+// No copy at all, or only the lock of a process that is gone: answered at
+// once, without waiting.
+TEST_F(RunningCopyTest, AQuitWithoutACopySaysSoAtOnce) {
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    for (bool staleLock : {false, true}) {
+        SCOPED_TRACE(staleLock);
+        QFile::remove(lockPath);
+        if (staleLock) {
+            QFile file(lockPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("%1\ntavrelon\n%2\n")
+                           .arg(deadPid)
+                           .arg(QSysInfo::machineHostName())
+                           .toUtf8());
+            file.close();
+            EXPECT_FALSE(StartLockHeld(lockPath));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(QuitRunningCopy(name, lockPath, 5000), QuitResult::kNoRunningCopy);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    }
+    QFile::remove(lockPath);
 }
 
 }  // namespace
