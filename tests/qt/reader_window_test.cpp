@@ -518,6 +518,11 @@ TEST_F(ReaderWindowTest, AFullDiskAtExitIsToldAndTheOldFileKept) {
     ASSERT_EQ(settings.Open(file.string()), kRegistryOk);
     gPlatform.registry = &settings;
     Start();
+    const auto whole = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string started = whole();  // with the program path the start added
     StepLesson(window->handle(), 1);
     // Every write of the new file now meets a full disk.
     fs::create_symlink("/dev/full", folder / "registry.reg.new");
@@ -528,8 +533,7 @@ TEST_F(ReaderWindowTest, AFullDiskAtExitIsToldAndTheOldFileKept) {
     const std::u16string text = shell.boxes.back().text;
     EXPECT_NE(text.find(u"The settings could not be saved"), std::u16string::npos);
     EXPECT_NE(text.find(u"No space left on device"), std::u16string::npos);
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    EXPECT_EQ(whole(), started);
     gPlatform.registry = &registry;
     fs::remove_all(folder);
 }
