@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tav::HeaderField title{}, subtitle{};
         tav::ReadDocumentHeader(document, &title, &subtitle);
         tav::Free(document);
-    } else if (code < 1 || code > 5) {
-        __builtin_trap();  // every failure must carry one of the five codes
+    } else if (code < tav::kLoadNoResource || code > tav::kLoadMalformed) {
+        __builtin_trap();  // every failure carries one of the loader's codes
     }
     tav::gPlatform.resources = nullptr;
     tav::Free(copy);

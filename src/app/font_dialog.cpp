@@ -64,10 +64,14 @@ Decimal FormatDecimal(int32_t value) {
     return out;
 }
 
-// The size an item of the size list names: its leading digits.
+constexpr int32_t kMaxParsedSize = 99999;
+
+// The size an item of the size list names: its leading digits. Digits past
+// any size a screen shows are not counted, so a strange item can never
+// overflow the number.
 int32_t ParseSize(const char16_t* text) {
     int32_t value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text)
+    for (; *text >= u'0' && *text <= u'9' && value <= kMaxParsedSize / 10; ++text)
         value = value * 10 + (*text - u'0');
     return value;
 }

@@ -41,6 +41,28 @@ bool ParseIsoDate(const char* text, size_t length, int32_t* absolute) {
     return true;
 }
 
+namespace {
+
+// An argument quoted for a one-line message: a control character (a line
+// end pasted with the date, say) is shown as \xNN rather than breaking the
+// line or reaching the terminal.
+std::string Quoted(const char* text, size_t length) {
+    std::string out = "\"";
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
 bool ParseLessonForRange(const char* arg, int32_t* from, int32_t* to, std::string* reason) {
     const char* dots = std::strstr(arg, "..");
     const size_t fromLength = dots != nullptr ? static_cast<size_t>(dots - arg) : std::strlen(arg);
@@ -48,11 +70,11 @@ bool ParseLessonForRange(const char* arg, int32_t* from, int32_t* to, std::strin
     const size_t toLength = std::strlen(toText);
     int32_t first = 0, last = 0;
     if (!ParseIsoDate(arg, fromLength, &first)) {
-        *reason = "\"" + std::string(arg, fromLength) + "\" is not a date of the form YYYY-MM-DD";
+        *reason = Quoted(arg, fromLength) + " is not a date of the form YYYY-MM-DD";
         return false;
     }
     if (!ParseIsoDate(toText, toLength, &last)) {
-        *reason = "\"" + std::string(toText) + "\" is not a date of the form YYYY-MM-DD";
+        *reason = Quoted(toText, toLength) + " is not a date of the form YYYY-MM-DD";
         return false;
     }
     if (last < first) {

@@ -528,7 +528,7 @@ TEST_F(EveryAllocationTest, LoadingAndSavingTheSettings) {
 
     // Saving: every value the session means to write is written (the face
     // name was once left out), or the user is told.
-    const auto session = [this] {
+    const auto session = [] {
         ResetAppState();
         gApp.settingsLoaded = true;
         CopyFaceName(gApp.font.faceName, u"Frank Ruehl CLM");

@@ -112,6 +112,11 @@ TEST_F(LessonForTest, UsageErrorsExitWith2) {
     }
     // A leap day exists in leap years.
     EXPECT_EQ(Tavrelon("--lesson-for 2000-02-29").status, 0);
+    // A line end pasted with the date stays on the message's one line.
+    const CommandResult pasted = Tavrelon("--lesson-for \"$(printf '2000-01-01\\nx')\"");
+    EXPECT_EQ(pasted.status, 2);
+    EXPECT_NE(pasted.err.find("\"2000-01-01\\x0Ax\" is not a date"), std::string::npos)
+        << pasted.err;
 }
 
 TEST_F(LessonForTest, AFailedWriteIsAnError) {
