@@ -238,6 +238,7 @@ class QtDialogHost::Dialog final : public QDialog {
     }
     QtSurface& surface() { return client_ != nullptr ? client_->surface : surface_; }
     QWidget* clientWidget() { return client_ != nullptr ? static_cast<QWidget*>(client_) : form_; }
+    bool drawnClient() const { return client_ != nullptr; }
     QScrollBar* scrollBar() { return scroll_; }
     int32_t baseX() const { return baseX_; }
     int32_t baseY() const { return baseY_; }
@@ -609,6 +610,21 @@ QDialog* QtDialogHost::ActiveDialog() const {
     return open_.empty() ? nullptr : open_.rbegin()->second;
 }
 
+namespace {
+
+// A list the program draws itself (the outline) filled the handheld's
+// screen. On a desktop it takes most of the reader window's height, so that
+// a book's chapters show at once, over the window it belongs to.
+void CoverOwner(QDialog* dialog, const QWidget* owner) {
+    const QRect area = owner->geometry();
+    const QSize size(std::max(dialog->width(), std::min(area.width() * 3 / 4, 440)),
+                     std::max(dialog->height(), area.height() * 9 / 10));
+    dialog->resize(size);
+    dialog->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+}  // namespace
+
 intptr_t QtDialogHost::RunModal(const DialogTemplate& dialog, WindowHandle owner, DialogProc proc,
                                 intptr_t param) {
     // Window handles of the Qt layer are widget addresses.
@@ -620,6 +636,8 @@ intptr_t QtDialogHost::RunModal(const DialogTemplate& dialog, WindowHandle owner
     if (!window->ended()) {
         if (gSwitches.fullScreen != 0 && prepared_.count(handle) != 0)
             window->showFullScreen();
+        else if (prepared_.count(handle) != 0 && window->drawnClient() && ownerWidget != nullptr)
+            CoverOwner(window.get(), ownerWidget->window());
         window->exec();
     }
     window->Destroy();

@@ -132,6 +132,21 @@ TEST_F(ChooseSectionQtTest, CtrlDOpensTheOutlineAndAClickOpensALesson) {
     EXPECT_EQ(gChooseSection.view, nullptr) << "the dialog and its view are gone";
 }
 
+// The outline filled the handheld's screen; over a desktop window it takes
+// most of the window's height, and its view is laid out for that size.
+TEST_F(ChooseSectionQtTest, TheOutlineTakesTheWindowsHeight) {
+    Start();
+    window->resize(520, 720);
+    QApplication::processEvents();
+    WhileOpen([&] { PressCtrlD(); },
+              [&](QDialog* dialog) {
+                  EXPECT_GE(dialog->height(), window->height() * 9 / 10);
+                  EXPECT_LE(dialog->width(), window->width());
+                  ASSERT_NE(gChooseSection.view, nullptr);
+                  EXPECT_EQ(gChooseSection.view->height, Client(dialog)->height());
+              });
+}
+
 TEST_F(ChooseSectionQtTest, GroupsOpenAndCloseWithTheirMarkers) {
     Start();
     QAction* choose = nullptr;
