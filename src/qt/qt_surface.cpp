@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "qt/qt_bitmaps.h"
@@ -14,10 +15,21 @@
 namespace tav {
 
 struct QtSurface::FontData {
+    // Lesson text is drawn in the codes 0..255 (Latin, and Hebrew letters
+    // at base 97 or 224) and in the Hebrew block (letters at base 1488):
+    // their advances sit in a flat table, each filled the first time it is
+    // measured; any other character's in a hash. Both hold exactly what
+    // QFontMetricsF gives for the character alone.
+    static constexpr char16_t kHebrewBlock = 0x0590;
+    static constexpr int kLowCodes = 256;
+    static constexpr int kTableSize = kLowCodes + 0x70;  // + U+0590..U+05FF
+    static constexpr qreal kNotMeasured = -1;
+
     QFont font;
     QFontMetricsF metrics;
     TextMetrics tm;
-    QHash<char16_t, qreal> advances;
+    std::array<qreal, kTableSize> table;
+    QHash<char16_t, qreal> others;
 
     explicit FontData(const QFont& f) : font(f), metrics(f), tm{} {
         const QFontMetrics whole(f);
@@ -25,14 +37,29 @@ struct QtSurface::FontData {
         tm.tmHeight = whole.ascent() + whole.descent();
         tm.tmAveCharWidth = whole.averageCharWidth();
         tm.tmMaxCharWidth = whole.maxWidth();
+        table.fill(kNotMeasured);
+    }
+
+    static int Slot(char16_t c) {
+        if (c < kLowCodes)
+            return c;
+        const int hebrew = static_cast<int>(c) - kHebrewBlock;
+        return hebrew >= 0 && hebrew < kTableSize - kLowCodes ? kLowCodes + hebrew : -1;
     }
 
     qreal Advance(char16_t c) {
-        auto it = advances.constFind(c);
-        if (it != advances.constEnd())
+        const int slot = Slot(c);
+        if (slot >= 0) {
+            qreal& advance = table[static_cast<size_t>(slot)];
+            if (advance == kNotMeasured)
+                advance = metrics.horizontalAdvance(QChar(c));
+            return advance;
+        }
+        auto it = others.constFind(c);
+        if (it != others.constEnd())
             return *it;
         const qreal advance = metrics.horizontalAdvance(QChar(c));
-        advances.insert(c, advance);
+        others.insert(c, advance);
         return advance;
     }
 };
@@ -301,9 +328,11 @@ bool QtSurface::GetTextExtentExPoint(const char16_t* text, int32_t count, int32_
     FontData& font = SelectedFont();
     qreal width = 0;
     int32_t fitted = 0;
+    // WholePixels(width) > maxExtent, without rounding at every character.
+    const qreal beyond = static_cast<qreal>(maxExtent);
     for (int32_t i = 0; i < count; ++i) {
         width += font.Advance(text[i]);
-        if (WholePixels(width) > maxExtent) {
+        if (width - 1e-6 > beyond) {
             if (size == nullptr)
                 break;  // the fit is known and nobody wants the whole width
         } else if (fitted == i) {

@@ -42,6 +42,8 @@ class QtSurface final : public Surface {
     // A font handle for `font` as it is (for drawing in a widget's own
     // font); deleted like any other.
     SurfaceObject AddFont(const QFont& font);
+    // The font handle selected now.
+    SurfaceObject selectedFont() const { return font_; }
 
     SurfaceObject CreateFontIndirect(const LogicalFont& font) override;
     SurfaceObject CreateSolidBrush(Colour colour) override;
