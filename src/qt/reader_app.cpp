@@ -153,6 +153,10 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
         size = size.boundedTo(QSize(area.width() * 9 / 10, area.height() * 9 / 10));
     }
     window.resize(size);
+    // For bench/run.sh only (not in --help): end once the first frame is
+    // drawn, as the minimal Qt program it is compared with does.
+    if (qEnvironmentVariableIsSet("TAVRELON_EXIT_AFTER_FIRST_FRAME"))
+        window.view()->EndAfterFirstFrame();
     if (gSwitches.fullScreen != 0) {
         window.showFullScreen();
     } else {

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cctype>
@@ -108,6 +109,11 @@ void ViewWidget::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), surface_->Image());
+    if (endAfterFirstFrame_) {
+        endAfterFirstFrame_ = false;
+        // From the loop, once this frame has been flushed.
+        QTimer::singleShot(0, owner_, [owner = owner_] { owner->RequestQuit(); });
+    }
 }
 
 void ViewWidget::resizeEvent(QResizeEvent*) {

@@ -37,6 +37,9 @@ class ViewWidget : public QWidget {
     // new size, or once the window is created); other paint events only
     // show what the program painted last.
     void RequestProgramPaint() { programPaint_ = true; }
+    // Makes the reader end the orderly way once its first frame is drawn
+    // (bench/run.sh times start-ups to that point).
+    void EndAfterFirstFrame() { endAfterFirstFrame_ = true; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +56,7 @@ class ViewWidget : public QWidget {
     int wheelRemainder_ = 0;
     int zoomRemainder_ = 0;
     bool programPaint_ = true;
+    bool endAfterFirstFrame_ = false;
 };
 
 // The Qt virtual key of `key`, or 0 for keys the program does not know.
