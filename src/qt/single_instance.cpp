@@ -1,19 +1,23 @@
 #include "qt/single_instance.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLocalSocket>
+#include <QFile>
 #include <QLockFile>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QSysInfo>
-#include <QTimer>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 namespace tav::qt {
 
@@ -49,26 +53,110 @@ QString InstanceLockPath(const QString& configDir) {
         .filePath(InstanceBaseName(configDir) + QStringLiteral(".lock"));
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The file of the socket `name`: a bare name lives in the temporary folder.
+QByteArray SocketPath(const QString& name) {
+    return QFile::encodeName(name.startsWith(u'/') ? name : QDir(QDir::tempPath()).filePath(name));
+}
+
+// `path` as a socket address; false when it is too long for one.
+bool SocketAddress(const QByteArray& path, sockaddr_un* address) {
+    *address = sockaddr_un{};
+    address->sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof(address->sun_path))
+        return false;
+    std::memcpy(address->sun_path, path.constData(), static_cast<size_t>(path.size()));
+    return true;
+}
+
+// Milliseconds left until `deadline`, at least 0.
+int Left(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits for `events` on `fd` until `deadline`; false on a time-out or error.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+    while (true) {
+        pollfd one{fd, events, 0};
+        const int ready = poll(&one, 1, Left(deadline));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// Writes all of `bytes` to the non-blocking `fd` by `deadline`.
+bool WriteAll(int fd, const QByteArray& bytes, Clock::time_point deadline) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = send(fd, bytes.constData() + done,
+                               static_cast<size_t>(bytes.size() - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!WaitFor(fd, POLLOUT, deadline))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+}  // namespace
+
 ContactResult ContactRunningCopy(const QString& name, const char* request, int timeoutMs,
                                  QByteArray* answer) {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs)) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    sockaddr_un address{};
+    if (!SocketAddress(SocketPath(name), &address))
         return ContactResult::kNoRunningCopy;
+    Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
+    if (socket.fd < 0)
+        return ContactResult::kNoRunningCopy;
+    if (connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        // A full backlog: a copy listens but has not taken its calls yet.
+        if (errno != EAGAIN && errno != EINPROGRESS)
+            return ContactResult::kNoRunningCopy;
+        int problem = 0;
+        socklen_t size = sizeof(problem);
+        if (!WaitFor(socket.fd, POLLOUT, deadline) ||
+            getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &problem, &size) != 0 || problem != 0)
+            return ContactResult::kNoRunningCopy;
     }
-    socket.write(QByteArray(request) + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs)) {
+    if (!WriteAll(socket.fd, QByteArray(request) + '\n', deadline))
         return ContactResult::kNoAnswer;
-    }
     QByteArray line;
     while (!line.contains('\n')) {
-        if (!socket.waitForReadyRead(timeoutMs)) {
-            break;
+        char buffer[256];
+        const ssize_t n = recv(socket.fd, buffer, sizeof(buffer), 0);
+        if (n > 0) {
+            line.append(buffer, n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!WaitFor(socket.fd, POLLIN, deadline))
+                return ContactResult::kNoAnswer;
+        } else {
+            return ContactResult::kNoAnswer;  // closed without a whole answer
         }
-        line += socket.readAll();
-    }
-    if (!line.contains('\n')) {
-        return ContactResult::kNoAnswer;
     }
     if (answer != nullptr) {
         *answer = line.left(line.indexOf('\n'));
@@ -154,47 +242,135 @@ QuitResult QuitRunningCopy(const QString& socketName, const QString& lockPath, i
     }
 }
 
+// One caller of the running copy: its descriptor, what it sent so far, and
+// the notifier that says when it sends more.
+struct InstanceServer::Caller {
+    int fd = -1;
+    QByteArray received;
+    std::unique_ptr<QSocketNotifier> notifier;
+    // A caller is let go from its own notifier's signal: the notifier is
+    // silenced now and deleted once that signal has returned.
+    ~Caller() {
+        if (notifier != nullptr) {
+            notifier->setEnabled(false);
+            notifier.release()->deleteLater();
+        }
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
 InstanceServer::InstanceServer(Handler handler, QObject* parent)
-    : QObject(parent), handler_(std::move(handler)) {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &InstanceServer::OnNewConnection);
+    : QObject(parent), handler_(std::move(handler)) {}
+
+InstanceServer::~InstanceServer() {
+    callers_.clear();
+    listener_.reset();
+    if (fd_ >= 0) {
+        close(fd_);
+        // The socket file goes with the copy that listened on it.
+        unlink(path_.constData());
+    }
 }
 
 bool InstanceServer::Listen(const QString& name, QString* error) {
-    if (server_.listen(name)) {
-        return true;
-    }
+    const auto fail = [error](const QString& what) {
+        if (error != nullptr)
+            *error = what;
+        return false;
+    };
+    const QByteArray path = SocketPath(name);
+    sockaddr_un address{};
+    if (!SocketAddress(path, &address))
+        return fail(QStringLiteral("the socket name %1 is too long").arg(QFile::decodeName(path)));
+    // Made in a private folder beside its place and then moved there, so it
+    // is never reachable by other users, even for a moment.
+    QByteArray folder = path + ".XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr)
+        return fail(QStringLiteral("cannot make a folder beside %1: %2")
+                        .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
+    const QByteArray staged = folder + "/s";
+    sockaddr_un stagedAddress{};
+    Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
+    const bool made = SocketAddress(staged, &stagedAddress) && socket.fd >= 0 &&
+                      bind(socket.fd, reinterpret_cast<const sockaddr*>(&stagedAddress),
+                           sizeof(stagedAddress)) == 0 &&
+                      chmod(staged.constData(), 0600) == 0 && listen(socket.fd, 16) == 0;
+    const int madeError = errno;
     // The caller found nobody answering on this name, so a socket file that
-    // is still there belongs to a copy that ended without cleaning up.
-    QLocalServer::removeServer(name);
-    if (server_.listen(name)) {
-        return true;
-    }
-    if (error != nullptr) {
-        *error = server_.errorString();
-    }
-    return false;
+    // is still there belongs to a copy that ended without cleaning up:
+    // rename replaces it.
+    const bool placed = made && rename(staged.constData(), path.constData()) == 0;
+    const int placedError = errno;
+    unlink(staged.constData());
+    rmdir(folder.constData());
+    if (!made || !placed)
+        return fail(QStringLiteral("cannot listen on %1: %2")
+                        .arg(QFile::decodeName(path),
+                             QString::fromLocal8Bit(strerror(made ? placedError : madeError))));
+    fd_ = socket.fd;
+    socket.fd = -1;
+    path_ = path;
+    listener_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    connect(listener_.get(), &QSocketNotifier::activated, this, &InstanceServer::OnNewConnection);
+    return true;
 }
 
 void InstanceServer::OnNewConnection() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QPointer<QLocalSocket> guard(socket);
-        connect(socket, &QLocalSocket::readyRead, this, [this, guard] {
-            if (guard.isNull() || !guard->canReadLine()) {
+    while (true) {
+        const int fd = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;  // none left (or none to be had now)
+        }
+        auto caller = std::make_unique<Caller>();
+        caller->fd = fd;
+        caller->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(caller->notifier.get(), &QSocketNotifier::activated, this,
+                [this, fd] { OnCallerReadable(fd); });
+        callers_[fd] = std::move(caller);
+    }
+}
+
+void InstanceServer::OnCallerReadable(int fd) {
+    const auto it = callers_.find(fd);
+    if (it == callers_.end())
+        return;
+    Caller& caller = *it->second;
+    char buffer[256];
+    while (true) {
+        const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+        if (n > 0) {
+            caller.received.append(buffer, n);
+            if (caller.received.size() > 4096) {
+                callers_.erase(it);  // not a request of ours
                 return;
             }
-            const QByteArray request = guard->readLine().trimmed();
-            // The handler may run a whole command (even one that ends the
-            // reader); answer only once it has returned.
-            const QByteArray reply = handler_(request);
-            if (!guard.isNull() && guard->state() == QLocalSocket::ConnectedState) {
-                guard->write(reply + '\n');
-                guard->flush();
-                guard->waitForBytesWritten(1000);
-            }
-        });
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            break;
+        // Closed (or failed) before a whole request came.
+        if (!caller.received.contains('\n')) {
+            callers_.erase(it);
+            return;
+        }
+        break;
     }
+    if (!caller.received.contains('\n'))
+        return;
+    const QByteArray request = caller.received.left(caller.received.indexOf('\n')).trimmed();
+    // The handler may run a whole command (even one that ends the reader,
+    // or runs a dialog's own loop); the caller is heard no more meanwhile,
+    // and answered only once the handler has returned.
+    std::unique_ptr<Caller> taken = std::move(it->second);
+    callers_.erase(it);
+    taken->notifier->setEnabled(false);
+    const QByteArray reply = handler_(request);
+    WriteAll(taken->fd, reply + '\n', Clock::now() + std::chrono::milliseconds(1000));
 }
 
 }  // namespace tav::qt

@@ -1,6 +1,6 @@
 // One running reader per settings folder.
 //
-// The first reader listens on a per-user local socket whose name is derived
+// The first reader listens on a per-user Unix socket whose name is derived
 // from the settings folder, so two readers never write one registry file,
 // while a test with its own XDG_CONFIG_HOME gets a reader of its own. A later
 // launch (or `tavrelon --quit`) connects, sends one request line and waits
@@ -8,12 +8,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <map>
+#include <memory>
 
 class QLockFile;
+class QSocketNotifier;
 
 namespace tav::qt {
 
@@ -84,16 +86,26 @@ class InstanceServer : public QObject {
     using Handler = std::function<QByteArray(const QByteArray& request)>;
 
     explicit InstanceServer(Handler handler, QObject* parent = nullptr);
+    // Stops listening and removes the socket file.
+    ~InstanceServer() override;
 
-    // Starts listening on `name`, replacing a socket left behind by a copy
-    // that crashed. Returns false (with `*error` set) when that fails.
+    // Starts listening on `name` (a path, or a bare name in the temporary
+    // folder), readable and writable by this user only, replacing a socket
+    // left behind by a copy that crashed. Returns false (with `*error` set)
+    // when that fails.
     bool Listen(const QString& name, QString* error);
 
   private:
+    struct Caller;
+
     void OnNewConnection();
+    void OnCallerReadable(int fd);
 
     Handler handler_;
-    QLocalServer server_;
+    int fd_ = -1;
+    QByteArray path_;
+    std::unique_ptr<QSocketNotifier> listener_;
+    std::map<int, std::unique_ptr<Caller>> callers_;
 };
 
 }  // namespace tav::qt

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -151,6 +152,44 @@ TEST_F(RunningCopyTest, AQuitGivesUpOnACopyThatNeverListens) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(300));
     EXPECT_LT(waited, std::chrono::seconds(1)) << "within its bound";
+}
+
+// The socket is this user's alone, callers that send half a request or a
+// flood of bytes are let go without holding up the next one, and the
+// socket file goes with the copy.
+TEST_F(RunningCopyTest, TheSocketIsTheUsersAloneAndOddCallersDoNotStopIt) {
+    {
+        OtherCopy running(name, lockPath, "today", 1500);
+        ASSERT_TRUE(running.listening());
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 077, 0u) << "no access for group or others";
+
+        const auto call = [this](const QByteArray& bytes) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(name);
+            std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+            EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            EXPECT_EQ(
+                ::send(fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL),
+                bytes.size());
+            ::close(fd);
+        };
+        call("laun");                  // half a request, then gone
+        call(QByteArray(10000, 'x'));  // no request at all
+        QByteArray answer;
+        EXPECT_EQ(ContactRunningCopy(name, kRequestLaunch, 2000, &answer),
+                  ContactResult::kAnswered);
+        EXPECT_EQ(answer, "today");
+        EXPECT_EQ(running.requests(), 1) << "only the whole request was handled";
+    }
+    EXPECT_FALSE(QFile::exists(name));
+    QByteArray answer;
+    EXPECT_EQ(ContactRunningCopy(name, kRequestLaunch, 500, &answer),
+              ContactResult::kNoRunningCopy);
 }
 
 // No copy at all, or only the lock of a process that is gone: answered at
