@@ -211,22 +211,32 @@ QtSurface::~QtSurface() {
 
 void QtSurface::Resize(int width, int height, qreal devicePixelRatio) {
     painter_.reset();
-    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-    image_ =
-        QImage(std::max(1, static_cast<int>(std::lround(width * ratio))),
-               std::max(1, static_cast<int>(std::lround(height * ratio))), QImage::Format_RGB32);
-    image_.setDevicePixelRatio(ratio);
-    image_.fill(Shown(kWhite));
+    ratio_ = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    pixels_ = QSize(std::max(1, static_cast<int>(std::lround(width * ratio_))),
+                    std::max(1, static_cast<int>(std::lround(height * ratio_))));
+    blank_ = Shown(kWhite);
+    // Made when first drawn on or shown: a window that changes size several
+    // times while it opens allocates and clears one buffer, not one a size.
+    image_ = QImage();
+}
+
+QImage& QtSurface::Buffer() {
+    if (image_.isNull()) {
+        image_ = QImage(pixels_, QImage::Format_RGB32);
+        image_.setDevicePixelRatio(ratio_);
+        image_.fill(blank_);
+    }
+    return image_;
 }
 
 const QImage& QtSurface::Image() {
     painter_.reset();  // everything drawn is in the image once the painter ends
-    return image_;
+    return Buffer();
 }
 
 QPainter& QtSurface::Painter() {
     if (painter_ == nullptr) {
-        painter_ = std::make_unique<QPainter>(&image_);
+        painter_ = std::make_unique<QPainter>(&Buffer());
         painter_->setLayoutDirection(Qt::LeftToRight);
         painter_->setRenderHint(QPainter::TextAntialiasing, true);
     }

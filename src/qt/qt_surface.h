@@ -104,9 +104,15 @@ class QtSurface final : public Surface {
     const QImage* BitmapOf(SurfaceObject bitmap) const;
     FontData& SelectedFont();
     QPainter& Painter();
+    // The back buffer, made white at the size of the last Resize if it is
+    // not made yet.
+    QImage& Buffer();
     SurfaceObject Add(Object object);
 
-    QImage image_;
+    QImage image_;  // null until drawn on or shown after a Resize
+    QSize pixels_;
+    qreal ratio_ = 1.0;
+    QColor blank_;
     std::unique_ptr<QPainter> painter_;
     std::unordered_map<SurfaceObject, Object> objects_;
     SurfaceObject next_ = 16;

@@ -156,7 +156,7 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
     // For bench/run.sh only (not in --help): end once the first frame is
     // drawn, as the minimal Qt program it is compared with does.
     if (qEnvironmentVariableIsSet("TAVRELON_EXIT_AFTER_FIRST_FRAME"))
-        window.view()->EndAfterFirstFrame();
+        window.EndAfterFirstFrame();
     if (gSwitches.fullScreen != 0) {
         window.showFullScreen();
     } else {

@@ -109,10 +109,10 @@ void ViewWidget::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), surface_->Image());
-    if (endAfterFirstFrame_) {
-        endAfterFirstFrame_ = false;
+    if (!firstFrameDrawn_ && owner_->created()) {
+        firstFrameDrawn_ = true;
         // From the loop, once this frame has been flushed.
-        QTimer::singleShot(0, owner_, [owner = owner_] { owner->RequestQuit(); });
+        QTimer::singleShot(0, owner_, [owner = owner_] { owner->AfterFirstFrame(); });
     }
 }
 
@@ -178,11 +178,6 @@ void ViewWidget::contextMenuEvent(QContextMenuEvent* event) {
 
 ReaderWindow::ReaderWindow() {
     setWindowTitle(QStringLiteral("Tavrelon"));
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/art/icon-%1.png").arg(size), QSize(size, size));
-    }
-    setWindowIcon(icon);
 
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
@@ -215,6 +210,21 @@ ReaderWindow::ReaderWindow() {
 }
 
 ReaderWindow::~ReaderWindow() = default;
+
+void ReaderWindow::AfterFirstFrame() {
+    if (endAfterFirstFrame_) {
+        RequestQuit();
+        return;
+    }
+    if (destroyed_)
+        return;
+    // Seven pictures decoded: they can follow the lesson on the screen.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/art/icon-%1.png").arg(size), QSize(size, size));
+    }
+    setWindowIcon(icon);
+}
 
 void ReaderWindow::BuildBar() {
     bar_ = new QToolBar(QStringLiteral("Go"), this);

@@ -37,9 +37,6 @@ class ViewWidget : public QWidget {
     // new size, or once the window is created); other paint events only
     // show what the program painted last.
     void RequestProgramPaint() { programPaint_ = true; }
-    // Makes the reader end the orderly way once its first frame is drawn
-    // (bench/run.sh times start-ups to that point).
-    void EndAfterFirstFrame() { endAfterFirstFrame_ = true; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,7 +53,7 @@ class ViewWidget : public QWidget {
     int wheelRemainder_ = 0;
     int zoomRemainder_ = 0;
     bool programPaint_ = true;
-    bool endAfterFirstFrame_ = false;
+    bool firstFrameDrawn_ = false;
 };
 
 // The Qt virtual key of `key`, or 0 for keys the program does not know.
@@ -106,6 +103,14 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     // window is gone, only ends the loop.
     void RequestQuit();
 
+    // What can wait until the window has shown its first frame (the icon),
+    // done from the loop once that frame is drawn.
+    void AfterFirstFrame();
+    // Makes the reader end the orderly way, instead of going on, once its
+    // first frame is drawn (bench/run.sh times start-ups to that point).
+    void EndAfterFirstFrame() { endAfterFirstFrame_ = true; }
+    bool created() const { return created_; }
+
     // What a second launch gets from this window: "today" after running the
     // Today command when the main window is the active one, "busy" when one
     // of its dialogs is, "raised" after bringing the window to the front
@@ -148,6 +153,7 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     bool created_ = false;
     bool destroyed_ = false;
     bool quitRequested_ = false;
+    bool endAfterFirstFrame_ = false;
     int32_t exitCode_ = 0;
 };
 
