@@ -2,7 +2,8 @@
 // breaking the same paragraphs at the same width in the same fonts, for two
 // documents: a generated sample of about 60 KB (three times the largest
 // lesson, to show how the breaker scales) and Psalm 119 of the built-in
-// almanac, its largest lesson (20,865 bytes). Offscreen, no display.
+// almanac, its largest lesson (20,865 bytes), each at the handheld's
+// 240 px and the desktop window's 520 px. Offscreen, no display.
 //
 //   build/release/bench/layout_bench [--benchmark_repetitions=N ...]
 //
@@ -10,7 +11,7 @@
 // the lines each made. QTextLayout does more (shaping, full bidi, grapheme
 // rules); the comparison shows what the reader's own breaker costs against
 // the toolkit's general one. After the usual table the program prints, per
-// document, both real times (the median when repeated) and their ratio.
+// document and width, both real times (the median when repeated) and their ratio.
 // The console table is always text; --benchmark_out=FILE
 // --benchmark_out_format=json writes the machine-readable form beside it.
 
@@ -31,6 +32,7 @@
 #include "common/sample_document.h"
 #include "platform/alloc.h"
 #include "qt/qt_surface.h"
+#include "qt_reference.h"
 #include "state/app_state.h"
 #include "store/display_text.h"
 #include "store/document.h"
@@ -40,7 +42,8 @@
 
 namespace {
 
-constexpr int kWidth = 240;
+// The handheld's column and the desktop window's default one.
+constexpr int kWidths[] = {240, 520};
 constexpr int kHeight = 294;
 constexpr int32_t kLargestLesson = 119;  // Psalm 119
 
@@ -92,10 +95,10 @@ const Document kDocuments[] = {
     {"psalm119", &LargestLesson},
 };
 
-void BM_LayoutDocument(benchmark::State& state, DocumentSource source) {
+void BM_LayoutDocument(benchmark::State& state, DocumentSource source, int width) {
     tav::gApp.font = BenchFont();
-    tav::QtSurface surface(kWidth, kHeight);
-    const tav::SurfaceRect rect{0, 0, kWidth, kHeight};
+    tav::QtSurface surface(width, kHeight);
+    const tav::SurfaceRect rect{0, 0, width, kHeight};
     tav::TextView* view = tav::CreateTextView(&surface, &rect, tav::gApp.font, 100);
     uint8_t* document = source();
     if (view == nullptr || document == nullptr) {
@@ -121,44 +124,7 @@ void BM_LayoutDocument(benchmark::State& state, DocumentSource source) {
     tav::ReleaseConversionBuffer(&tav::gConversion);
 }
 
-struct Paragraph {
-    QString text;  // in reading order
-    QFont font;
-    qreal width;
-    bool rightToLeft;
-};
-
-// The text records of the document as QTextLayout takes them: reading order
-// (a Hebrew run is stored in display order, so reversed with its brackets
-// mirrored back), the record's style font, the width the view leaves it.
-std::vector<Paragraph> Paragraphs(const uint8_t* document, const tav::FontSpec& fontSpec) {
-    std::vector<Paragraph> out;
-    tav::DocumentRecord record{};
-    for (const uint8_t* at = document; tav::ReadRecord(at, &record); at = record.next) {
-        if (tav::IsRuleRecord(record.attribute) || record.textLength == 0)
-            continue;
-        const bool hebrew = tav::IsHebrewRun(record.attribute);
-        // The reader's own conversion; a Hebrew run converted with the
-        // Reverse choice comes out in reading order.
-        tav::Owned<char16_t> wide(
-            tav::ToDisplayText(record.text, nullptr, record.textLength,
-                               tav::ModeFor(record.attribute, fontSpec.asciiBase, true)));
-        if (wide == nullptr)
-            continue;
-        const QString text = QString::fromUtf16(wide.get(), record.textLength);
-        tav::LogicalFont logical{};
-        std::memcpy(logical.faceName, fontSpec.faceName, sizeof(logical.faceName));
-        const uint8_t style = tav::StyleCode(record.attribute);
-        logical.height = tav::StyleFontHeight(style, fontSpec.height);
-        logical.weight = tav::IsBold(style) ? tav::kWeightBold : tav::kWeightNormal;
-        const QFont font = tav::QtSurface::MakeFont(logical);
-        out.push_back(Paragraph{
-            text, font, static_cast<qreal>(kWidth - tav::Indent(record.parameter)), hebrew});
-    }
-    return out;
-}
-
-void BM_QTextLayout(benchmark::State& state, DocumentSource source) {
+void BM_QTextLayout(benchmark::State& state, DocumentSource source, int width) {
     const tav::FontSpec fontSpec = BenchFont();
     uint8_t* document = source();
     if (document == nullptr) {
@@ -166,12 +132,13 @@ void BM_QTextLayout(benchmark::State& state, DocumentSource source) {
         return;
     }
     const size_t size = DocumentSize(document);
-    const std::vector<Paragraph> paragraphs = Paragraphs(document, fontSpec);
+    const std::vector<tav::bench::Paragraph> paragraphs =
+        tav::bench::Paragraphs(document, fontSpec, width);
     tav::Free(document);
     int lines = 0;
     for (auto _ : state) {
         lines = 0;
-        for (const Paragraph& p : paragraphs) {
+        for (const tav::bench::Paragraph& p : paragraphs) {
             QTextLayout layout(p.text, p.font);
             QTextOption option;
             option.setWrapMode(QTextOption::WordWrap);
@@ -188,6 +155,10 @@ void BM_QTextLayout(benchmark::State& state, DocumentSource source) {
     }
     state.counters["lines"] = lines;
     state.counters["bytes"] = static_cast<double>(size);
+}
+
+std::string CaseName(const Document& doc, int width) {
+    return std::string(doc.name) + "/" + std::to_string(width);
 }
 
 // The console table as usual, and each case's real time per iteration kept
@@ -214,18 +185,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void PrintRatios() const {
         bool header = false;
         for (const Document& doc : kDocuments) {
-            const auto own = times_.find(std::string("BM_LayoutDocument/") + doc.name);
-            const auto qt = times_.find(std::string("BM_QTextLayout/") + doc.name);
-            if (own == times_.end() || qt == times_.end() || own->second.first <= 0)
-                continue;
-            if (!header) {
-                std::printf("\n%-12s %16s %16s %18s\n", "document", "LayoutDocument", "QTextLayout",
-                            "QTextLayout/ours");
-                header = true;
+            for (const int width : kWidths) {
+                const std::string name = CaseName(doc, width);
+                const auto own = times_.find("BM_LayoutDocument/" + name);
+                const auto qt = times_.find("BM_QTextLayout/" + name);
+                if (own == times_.end() || qt == times_.end() || own->second.first <= 0)
+                    continue;
+                if (!header) {
+                    std::printf("\n%-16s %16s %16s %18s\n", "document/width", "LayoutDocument",
+                                "QTextLayout", "QTextLayout/ours");
+                    header = true;
+                }
+                std::printf("%-16s %13.3f %-2s %13.3f %-2s %18.2f\n", name.c_str(),
+                            own->second.first, own->second.second, qt->second.first,
+                            qt->second.second, qt->second.first / own->second.first);
             }
-            std::printf("%-12s %13.3f %-2s %13.3f %-2s %18.2f\n", doc.name, own->second.first,
-                        own->second.second, qt->second.first, qt->second.second,
-                        qt->second.first / own->second.first);
         }
     }
 
@@ -246,12 +220,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const Document& doc : kDocuments) {
-        benchmark::RegisterBenchmark((std::string("BM_LayoutDocument/") + doc.name).c_str(),
-                                     BM_LayoutDocument, doc.source)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("BM_QTextLayout/") + doc.name).c_str(),
-                                     BM_QTextLayout, doc.source)
-            ->Unit(benchmark::kMillisecond);
+        for (const int width : kWidths) {
+            const std::string name = CaseName(doc, width);
+            benchmark::RegisterBenchmark(("BM_LayoutDocument/" + name).c_str(), BM_LayoutDocument,
+                                         doc.source, width)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_QTextLayout/" + name).c_str(), BM_QTextLayout,
+                                         doc.source, width)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -6,9 +6,18 @@
 //   build/release/bench/palmdoc_bench
 //
 // The "ratio" counter is compressed bytes / original bytes over all documents.
+//
+// BM_UnCompressLessons decodes every lesson of the built-in almanac as
+// LoadLesson does (a new buffer each, released after); BM_InflateLessons
+// does the same with zlib's inflate over the same lessons compressed at
+// zlib's default level, one stream reset between lessons, so the library
+// the desktop would offer instead is measured at its best.
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "app/almanac_setup.h"
 #include "common/palmdoc.h"
 #include "platform/alloc.h"
+#include "platform/platform.h"
+#include "platform/resources.h"
 #include "store/lesson_store.h"
 
 namespace {
@@ -98,6 +110,101 @@ void BM_UnCompress(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_UnCompress)->Unit(benchmark::kMillisecond);
+
+// A lesson as the pack holds it, and as zlib would hold it.
+struct Lesson {
+    const uint8_t* packed;  // the PalmDOC bytes of the resource, in the pack
+    uint32_t packedSize;
+    uint32_t size;  // decoded
+    Bytes deflated;
+};
+
+const std::vector<Lesson>& Lessons() {
+    static const std::vector<Lesson> lessons = [] {
+        std::vector<Lesson> out;
+        std::string message;
+        if (tav::InstallAlmanac(nullptr, tav::EmbeddedAlmanac(), &message) != 0) {
+            std::fprintf(stderr, "palmdoc_bench: %s\n", message.c_str());
+            return out;
+        }
+        for (int32_t n = tav::kFirstLesson; n <= tav::kLastLesson; ++n) {
+            tav::ResourceData data{};
+            uint32_t size = 0;
+            tav::Owned<uint8_t> text(tav::LoadLesson(n, nullptr, &size));
+            if (text == nullptr ||
+                tav::gPlatform.resources->FindData(static_cast<uint16_t>(1000 + n), &data) !=
+                    tav::kResourceFound)
+                return std::vector<Lesson>();
+            const uint32_t decoded = tav::ReadBigEndian16(data.bytes + 8);
+            const uint32_t packedSize = std::min<uint32_t>(tav::ReadBigEndian16(data.bytes + 6),
+                                                           data.size - tav::kResourceHeaderSize);
+            uLongf deflatedSize = compressBound(decoded);
+            Bytes deflated(deflatedSize);
+            if (compress2(deflated.data(), &deflatedSize, text.get(), decoded,
+                          Z_DEFAULT_COMPRESSION) != Z_OK)
+                return std::vector<Lesson>();
+            deflated.resize(deflatedSize);
+            out.push_back(Lesson{data.bytes + tav::kResourceHeaderSize, packedSize, decoded,
+                                 std::move(deflated)});
+        }
+        return out;
+    }();
+    return lessons;
+}
+
+void BM_UnCompressLessons(benchmark::State& state) {
+    const auto& lessons = Lessons();
+    if (lessons.empty()) {
+        state.SkipWithError("the built-in almanac could not be read");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const Lesson& lesson : lessons) {
+            int32_t code = 0;
+            uint8_t* doc = tav::UnCompress(lesson.packed, lesson.packedSize, lesson.size, &code);
+            benchmark::DoNotOptimize(doc);
+            tav::Free(doc);
+            bytes += lesson.size;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["lessons"] = static_cast<double>(lessons.size());
+}
+BENCHMARK(BM_UnCompressLessons)->Unit(benchmark::kMillisecond);
+
+void BM_InflateLessons(benchmark::State& state) {
+    const auto& lessons = Lessons();
+    z_stream stream{};
+    if (lessons.empty() || inflateInit(&stream) != Z_OK) {
+        state.SkipWithError("the built-in almanac could not be read");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const Lesson& lesson : lessons) {
+            auto* doc = static_cast<uint8_t*>(std::malloc(lesson.size));
+            inflateReset(&stream);
+            stream.next_in = const_cast<Bytef*>(lesson.deflated.data());
+            stream.avail_in = static_cast<uInt>(lesson.deflated.size());
+            stream.next_out = doc;
+            stream.avail_out = lesson.size;
+            if (inflate(&stream, Z_FINISH) != Z_STREAM_END) {
+                std::free(doc);
+                state.SkipWithError("inflate failed");
+                inflateEnd(&stream);
+                return;
+            }
+            benchmark::DoNotOptimize(doc);
+            std::free(doc);
+            bytes += lesson.size;
+        }
+    }
+    inflateEnd(&stream);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["lessons"] = static_cast<double>(lessons.size());
+}
+BENCHMARK(BM_InflateLessons)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
