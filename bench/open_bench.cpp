@@ -158,29 +158,44 @@ QFont ReadingFont() {
     return tav::QtSurface::MakeFont(logical);
 }
 
-void BM_QTextDocumentOpen(benchmark::State& state) {
-    const tav::TextView* view = tav::gApp.mainView;
-    const int width = view->width;
-    const int height = view->height;
-    const std::vector<QString> html = LessonsAsHtml(width);
-    if (html.empty()) {
-        state.SkipWithError("a lesson could not be loaded");
-        return;
+// What both reference cases work on: the view's size, every lesson as HTML
+// and the reader's font; Usable is false (the case skipped) when a lesson
+// could not be loaded.
+struct ReferenceInput {
+    int width = tav::gApp.mainView->width;
+    int height = tav::gApp.mainView->height;
+    std::vector<QString> html = LessonsAsHtml(width);
+    QFont font = ReadingFont();
+
+    bool Usable(benchmark::State& state) const {
+        if (html.empty())
+            state.SkipWithError("a lesson could not be loaded");
+        return !html.empty();
     }
-    const QFont font = ReadingFont();
-    QImage page(width, height, QImage::Format_RGB32);
+};
+
+// `document` made from `html` in `font` and laid out at `width`.
+void LayOut(QTextDocument* document, const QString& html, const QFont& font, int width) {
+    document->setDefaultFont(font);
+    document->setDocumentMargin(0);
+    document->setHtml(html);
+    document->setTextWidth(width);
+    benchmark::DoNotOptimize(document->documentLayout()->documentSize());
+}
+
+void BM_QTextDocumentOpen(benchmark::State& state) {
+    const ReferenceInput input;
+    if (!input.Usable(state))
+        return;
+    QImage page(input.width, input.height, QImage::Format_RGB32);
     size_t next = 0;
     for (auto _ : state) {
         QTextDocument document;
-        document.setDefaultFont(font);
-        document.setDocumentMargin(0);
-        document.setHtml(html[next]);
-        document.setTextWidth(width);
-        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+        LayOut(&document, input.html[next], input.font, input.width);
         page.fill(Qt::white);
         QPainter painter(&page);
-        document.drawContents(&painter, QRectF(0, 0, width, height));
-        next = (next + 1) % html.size();
+        document.drawContents(&painter, QRectF(0, 0, input.width, input.height));
+        next = (next + 1) % input.html.size();
     }
     state.counters["lessons"] = static_cast<double>(state.iterations());
 }
@@ -188,30 +203,20 @@ void BM_QTextDocumentOpen(benchmark::State& state) {
 // The reference's own paint: the first page of each lesson, laid out before
 // the timing, drawn into the image.
 void BM_QTextDocumentDraw(benchmark::State& state) {
-    const tav::TextView* view = tav::gApp.mainView;
-    const int width = view->width;
-    const int height = view->height;
-    const std::vector<QString> html = LessonsAsHtml(width);
-    if (html.empty()) {
-        state.SkipWithError("a lesson could not be loaded");
+    const ReferenceInput input;
+    if (!input.Usable(state))
         return;
-    }
     std::vector<std::unique_ptr<QTextDocument>> documents;
-    for (const QString& lesson : html) {
-        auto document = std::make_unique<QTextDocument>();
-        document->setDefaultFont(ReadingFont());
-        document->setDocumentMargin(0);
-        document->setHtml(lesson);
-        document->setTextWidth(width);
-        benchmark::DoNotOptimize(document->documentLayout()->documentSize());
-        documents.push_back(std::move(document));
+    for (const QString& lesson : input.html) {
+        documents.push_back(std::make_unique<QTextDocument>());
+        LayOut(documents.back().get(), lesson, input.font, input.width);
     }
-    QImage page(width, height, QImage::Format_RGB32);
+    QImage page(input.width, input.height, QImage::Format_RGB32);
     size_t next = 0;
     for (auto _ : state) {
         page.fill(Qt::white);
         QPainter painter(&page);
-        documents[next]->drawContents(&painter, QRectF(0, 0, width, height));
+        documents[next]->drawContents(&painter, QRectF(0, 0, input.width, input.height));
         next = (next + 1) % documents.size();
     }
 }

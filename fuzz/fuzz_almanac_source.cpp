@@ -13,17 +13,11 @@
 #include <vector>
 
 #include "common/almanac_source.h"
+#include "fuzz_check.h"
 #include "store/document.h"
 #include "store/index_document.h"
 
-namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-}  // namespace
+using tav::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 100000)

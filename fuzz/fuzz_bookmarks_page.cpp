@@ -16,6 +16,7 @@
 #include "bookmarks/bookmark_list.h"
 #include "bookmarks/bookmarks_page.h"
 #include "fakes/fake_registry.h"
+#include "fuzz_check.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -24,10 +25,7 @@
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok)
-        __builtin_trap();
-}
+using tav::fuzz::Check;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 
 #include "clipboard/copy_lesson.h"
 #include "clipboard/rtf.h"
+#include "fuzz_check.h"
 #include "platform/alloc.h"
 #include "platform/clipboard.h"
 #include "platform/platform.h"
@@ -27,10 +28,7 @@
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
+using tav::fuzz::Check;
 
 using Blocks = std::map<uint32_t, std::string>;
 

@@ -14,14 +14,12 @@
 #include "app/lesson_for.h"
 #include "calendar/calendar.h"
 #include "calendar/daily_lesson.h"
+#include "fuzz_check.h"
 #include "store/lesson_store.h"
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
+using tav::fuzz::Check;
 
 void CheckDay(int32_t n) {
     const tav::DateRecord hebrew = tav::HebrewFromAbsolute(n);

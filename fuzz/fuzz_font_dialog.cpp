@@ -19,16 +19,14 @@
 #include "fakes/fake_dialog_host.h"
 #include "fakes/fake_window_host.h"
 #include "fakes/recording_surface.h"
+#include "fuzz_check.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
+using tav::fuzz::Check;
 
 constexpr tav::WindowHandle kOwner = 0x1234;
 

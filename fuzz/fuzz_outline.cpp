@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "fakes/recording_surface.h"
+#include "fuzz_check.h"
 #include "outline/outline_expansion.h"
 #include "outline/outline_paint.h"
 #include "outline/outline_view.h"
@@ -22,10 +23,7 @@
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok)
-        __builtin_trap();
-}
+using tav::fuzz::Check;
 
 // Every line inside the document's records, the count of shown lines right,
 // and the table ended.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/resource_blob.h"
+#include "fuzz_check.h"
 #include "platform/alloc.h"
 #include "platform/memory_resources.h"
 #include "platform/platform.h"
@@ -22,14 +23,7 @@
 #include "search/search_lessons.h"
 #include "store/lesson_store.h"
 
-namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-}  // namespace
+using tav::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4 || size > 40000)

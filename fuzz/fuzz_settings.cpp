@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/session.h"
+#include "fuzz_check.h"
 #include "platform/file_registry.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -19,10 +20,7 @@
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
+using tav::fuzz::Check;
 
 // Starts as the reader does on `registry`; returns the values it read.
 tav::AppState Start(tav::FileRegistry* registry) {
