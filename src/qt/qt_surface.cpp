@@ -3,7 +3,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QRawFont>
 #include <QScreen>
 #include <QString>
 #include <algorithm>
@@ -25,11 +27,17 @@ struct QtSurface::FontData {
     static constexpr int kTableSize = kLowCodes + 0x70;  // + U+0590..U+05FF
     static constexpr qreal kNotMeasured = -1;
 
+    // Glyphs of the table's characters in the font itself, found the first
+    // time each is drawn; 0 is a character the font lacks.
+    static constexpr quint32 kNotLooked = ~quint32{0};
+
     QFont font;
     QFontMetricsF metrics;
     TextMetrics tm;
     std::array<qreal, kTableSize> table;
     QHash<char16_t, qreal> others;
+    std::array<quint32, kTableSize> glyphs;
+    QRawFont raw;  // made when a glyph is first looked up
 
     explicit FontData(const QFont& f) : font(f), metrics(f), tm{} {
         const QFontMetrics whole(f);
@@ -38,6 +46,7 @@ struct QtSurface::FontData {
         tm.tmAveCharWidth = whole.averageCharWidth();
         tm.tmMaxCharWidth = whole.maxWidth();
         table.fill(kNotMeasured);
+        glyphs.fill(kNotLooked);
     }
 
     static int Slot(char16_t c) {
@@ -61,6 +70,25 @@ struct QtSurface::FontData {
         const qreal advance = metrics.horizontalAdvance(QChar(c));
         others.insert(c, advance);
         return advance;
+    }
+
+    // The glyph of `c` in the font itself, or 0 when it has none there (a
+    // character outside the table counts as none).
+    quint32 Glyph(char16_t c) {
+        const int slot = Slot(c);
+        if (slot < 0)
+            return 0;
+        quint32& glyph = glyphs[static_cast<size_t>(slot)];
+        if (glyph == kNotLooked) {
+            if (!raw.isValid())
+                raw = QRawFont::fromFont(font);
+            const QChar one(c);
+            int found = 1;
+            glyph = 0;
+            if (!raw.isValid() || !raw.glyphIndexesForChars(&one, 1, &glyph, &found) || found != 1)
+                glyph = 0;
+        }
+        return glyph;
     }
 };
 
@@ -369,14 +397,37 @@ int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRe
     const int32_t x = rect.left + (rect.right - rect.left - textWidth) / 2;
     const int32_t y = rect.top + (rect.bottom - rect.top - font.tm.tmHeight) / 2;
 
-    const QString line = DisplayOrderLine(text, count);
     QPainter& p = Painter();
     p.save();
     p.setClipRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
     p.fillRect(QRectF(x, y, width, font.tm.tmHeight), Shown(bkColour_));
     p.setFont(font.font);
     p.setPen(Shown(textColour_));
-    p.drawText(QPointF(x, y + font.tm.tmAscent), line);
+    const QPointF baseline(x, y + font.tm.tmAscent);
+    // Lesson text comes in display order, each character where the sum of
+    // the advances before it puts it, as it was measured: the glyphs are
+    // placed so, with nothing to shape or reorder. A line with a character
+    // the font lacks (drawn from another font) or an underlined font goes
+    // through the full text path.
+    QList<quint32> glyphs(count);
+    QList<QPointF> positions(count);
+    bool whole = !font.font.underline() && !font.font.strikeOut();
+    qreal at = 0;
+    for (int32_t i = 0; whole && i < count; ++i) {
+        glyphs[i] = font.Glyph(text[i]);
+        positions[i] = QPointF(at, 0);
+        at += font.Advance(text[i]);
+        whole = glyphs[i] != 0;
+    }
+    if (whole) {
+        QGlyphRun run;
+        run.setRawFont(font.raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        p.drawGlyphRun(baseline, run);
+    } else {
+        p.drawText(baseline, DisplayOrderLine(text, count));
+    }
     p.restore();
     return font.tm.tmHeight;
 }

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QPainter>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -119,6 +120,53 @@ TEST(QtSurface, DrawsCentredClippedOnAnOpaqueBackground) {
     EXPECT_EQ(Marked(image, QRect(10, 0, left - 10, 60)), 0) << "nor left of it";
     surface.SelectObject(previous);
     surface.DeleteObject(font);
+}
+
+// Lesson text is drawn glyph by glyph at the advances it was measured with.
+// In the reading face that gives the very pixels Qt's own text drawing of the
+// line gives, and a character the face lacks still comes from the font Qt
+// would take it from (not as the face's empty box).
+TEST(QtSurface, DrawnTextIsWhatQtDrawsOfTheLine) {
+    if (!HasDavid())
+        GTEST_SKIP() << "the reading face David CLM (package culmus) is not installed";
+    struct Case {
+        const char* what;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"Hebrew in display order", u"\u05E8\u05D5\u05DE\u05D6\u05DE \u05D0"},
+        {"English with figures and marks", u"1 The LORD is my shepherd; I shall not want (off)."},
+        {"a letter at base 224", u"\u00E0\u00E1\u00E2 \u00F9\u00FA"},
+        {"a character the face lacks", u"abc \u2603 \u05D0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QtSurface surface(300, 40);
+        const SurfaceObject font = surface.CreateFontIndirect(Font(-20));
+        const SurfaceObject previous = surface.SelectObject(font);
+        TextSize size{};
+        surface.GetTextExtentExPoint(c.text.data(), static_cast<int32_t>(c.text.size()), 1000,
+                                     nullptr, &size);
+        surface.DrawText(c.text.data(), static_cast<int32_t>(c.text.size()),
+                         SurfaceRect{0, 0, 300, 40}, kDrawCentredLine);
+        const QImage drawn = surface.Image().copy();
+
+        QImage expected(drawn.size(), drawn.format());
+        expected.setDevicePixelRatio(drawn.devicePixelRatio());
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setFont(QtSurface::MakeFont(Font(-20)));
+            painter.setPen(Qt::black);
+            const QFontMetrics metrics(painter.font());
+            const QString line = QChar(0x202D) + QString::fromStdU16String(c.text) + QChar(0x202C);
+            painter.drawText(QPointF((300 - size.cx) / 2, (40 - size.cy) / 2 + metrics.ascent()),
+                             line);
+        }
+        EXPECT_EQ(drawn, expected);
+        surface.SelectObject(previous);
+        surface.DeleteObject(font);
+    }
 }
 
 TEST(QtSurface, ExtTextOutDrawsAtItsPointOverAnOptionalOpaqueRectangle) {
