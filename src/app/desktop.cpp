@@ -26,17 +26,6 @@ const char* const kHebrewMonths[14] = {
     "Tishri", "Heshvan", "Kislev", "Tevet", "Shevat", "Adar", "Adar II",
 };
 
-// Cell height of the MainView's reading font (StyleCode 1) now.
-int32_t ReadingCellHeight(TextView* view) {
-    const SurfaceObject previous = SelectStyleFont(view, 1);
-    TextMetrics metrics{};
-    if (!view->surface->GetTextMetrics(&metrics))
-        metrics = TextMetrics{};
-    if (previous != 0)
-        view->surface->SelectObject(previous);
-    return metrics.tmHeight;
-}
-
 // Cell height of the platform's default size in the reading face.
 int32_t DefaultCellHeight(TextView* view) {
     LogicalFont logical{};

@@ -58,16 +58,20 @@ int32_t TapPage(WindowHandle window, TextView* view, int32_t x, int32_t y) {
     return 1;
 }
 
-int32_t PageMargin(TextView* view) {
-    if (!gApp.pageMargins || view == nullptr)
-        return 0;
+int32_t ReadingCellHeight(TextView* view) {
     const SurfaceObject previous = SelectStyleFont(view, 1);
     TextMetrics metrics{};
     if (!view->surface->GetTextMetrics(&metrics))
         metrics = TextMetrics{};
     if (previous != 0)
         view->surface->SelectObject(previous);
-    return metrics.tmHeight / 2;
+    return metrics.tmHeight;
+}
+
+int32_t PageMargin(TextView* view) {
+    if (!gApp.pageMargins || view == nullptr)
+        return 0;
+    return ReadingCellHeight(view) / 2;
 }
 
 namespace {

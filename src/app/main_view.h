@@ -40,6 +40,10 @@ void ResizeMainView(WindowHandle window, int32_t width, int32_t height);
 // (half a line), else 0.
 int32_t PageMargin(TextView* view);
 
+// Cell height of `view`'s reading font (StyleCode 1) now; 0 when the
+// surface gives no metrics.
+int32_t ReadingCellHeight(TextView* view);
+
 // Lays the MainView out in gApp.font (SetViewFont), places it for the new
 // page margin, keeps the text that was at the top at the top, and repaints.
 // Returns SetViewFont's result, -1 without a MainView.

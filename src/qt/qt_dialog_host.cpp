@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -272,17 +273,9 @@ class QtDialogHost::Dialog final : public QDialog {
         void mousePressEvent(QMouseEvent* event) override {
             if (event->button() != Qt::LeftButton)
                 return;
-            const QPoint p = event->position().toPoint();
-            dialog_->Send(
-                kWmLButtonDown, 0,
-                static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(std::max(0, p.x())),
-                                               static_cast<uint32_t>(std::max(0, p.y())))));
+            dialog_->Send(kWmLButtonDown, 0, PointParameter(event->position().toPoint()));
         }
-        void resizeEvent(QResizeEvent*) override {
-            dialog_->Send(kWmSize, 0,
-                          static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(width()),
-                                                         static_cast<uint32_t>(height()))));
-        }
+        void resizeEvent(QResizeEvent*) override { dialog_->Send(kWmSize, 0, SizeParameter(this)); }
 
       private:
         Dialog* dialog_;
@@ -314,9 +307,7 @@ class QtDialogHost::Dialog final : public QDialog {
         void resizeEvent(QResizeEvent*) override {
             surface.Resize(width(), height(), devicePixelRatioF());
             programPaint_ = true;
-            dialog_->Send(kWmSize, 0,
-                          static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(width()),
-                                                         static_cast<uint32_t>(height()))));
+            dialog_->Send(kWmSize, 0, SizeParameter(this));
         }
         void keyPressEvent(QKeyEvent* event) override {
             const uint32_t key = VirtualKeyOf(event->key());
@@ -326,20 +317,12 @@ class QtDialogHost::Dialog final : public QDialog {
         void mousePressEvent(QMouseEvent* event) override {
             if (event->button() != Qt::LeftButton)
                 return;
-            const QPoint p = event->position().toPoint();
-            dialog_->Send(
-                kWmLButtonDown, 0,
-                static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(std::max(0, p.x())),
-                                               static_cast<uint32_t>(std::max(0, p.y())))));
+            dialog_->Send(kWmLButtonDown, 0, PointParameter(event->position().toPoint()));
         }
         void wheelEvent(QWheelEvent* event) override {
-            wheel_ += event->angleDelta().y();
-            while (wheel_ >= 120 || wheel_ <= -120) {
-                const bool up = wheel_ > 0;
-                wheel_ += up ? -120 : 120;
-                for (int i = 0; i < 3; ++i)
-                    dialog_->Send(kWmVScroll, MakeWord(up ? kSbLineUp : kSbLineDown, 0), 0);
-            }
+            const int notches = WheelNotches(&wheel_, event->angleDelta().y());
+            for (int i = 0; i < std::abs(notches) * 3; ++i)
+                dialog_->Send(kWmVScroll, MakeWord(notches > 0 ? kSbLineUp : kSbLineDown, 0), 0);
             event->accept();
         }
 
@@ -369,31 +352,8 @@ class QtDialogHost::Dialog final : public QDialog {
         layout->addLayout(row, 1);
         connect(scroll_, &QScrollBar::actionTriggered, this, [this](int action) {
             uint32_t code = kSbEndScroll;
-            switch (action) {
-                case QAbstractSlider::SliderSingleStepSub:
-                    code = kSbLineUp;
-                    break;
-                case QAbstractSlider::SliderSingleStepAdd:
-                    code = kSbLineDown;
-                    break;
-                case QAbstractSlider::SliderPageStepSub:
-                    code = kSbPageUp;
-                    break;
-                case QAbstractSlider::SliderPageStepAdd:
-                    code = kSbPageDown;
-                    break;
-                case QAbstractSlider::SliderToMinimum:
-                    code = kSbTop;
-                    break;
-                case QAbstractSlider::SliderToMaximum:
-                    code = kSbBottom;
-                    break;
-                case QAbstractSlider::SliderMove:
-                    code = kSbThumbTrack;
-                    break;
-                default:
-                    return;
-            }
+            if (!ScrollCodeOf(action, &code))
+                return;
             Send(kWmVScroll, MakeWord(code, static_cast<uint32_t>(scroll_->sliderPosition())), 0);
             if (action != QAbstractSlider::SliderMove)
                 scroll_->setSliderPosition(scrollPosition_);

@@ -389,9 +389,23 @@ int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRe
     FontData& font = SelectedFont();
     if (count <= 0)
         return font.tm.tmHeight;
+    // Lesson text comes in display order, each character where the sum of
+    // the advances before it puts it, as it was measured: the glyphs are
+    // placed so, with nothing to shape or reorder. A line with a character
+    // the font lacks (drawn from another font) or an underlined font goes
+    // through the full text path.
+    QList<quint32> glyphs(count);
+    QList<QPointF> positions(count);
+    bool whole = !font.font.underline() && !font.font.strikeOut();
     qreal width = 0;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
+        if (whole) {
+            glyphs[i] = font.Glyph(text[i]);
+            positions[i] = QPointF(width, 0);
+            whole = glyphs[i] != 0;
+        }
         width += font.Advance(text[i]);
+    }
     const int32_t textWidth = WholePixels(width);
     // Centred on one line, as the platform centres: integer halves.
     const int32_t x = rect.left + (rect.right - rect.left - textWidth) / 2;
@@ -404,21 +418,6 @@ int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRe
     p.setFont(font.font);
     p.setPen(Shown(textColour_));
     const QPointF baseline(x, y + font.tm.tmAscent);
-    // Lesson text comes in display order, each character where the sum of
-    // the advances before it puts it, as it was measured: the glyphs are
-    // placed so, with nothing to shape or reorder. A line with a character
-    // the font lacks (drawn from another font) or an underlined font goes
-    // through the full text path.
-    QList<quint32> glyphs(count);
-    QList<QPointF> positions(count);
-    bool whole = !font.font.underline() && !font.font.strikeOut();
-    qreal at = 0;
-    for (int32_t i = 0; whole && i < count; ++i) {
-        glyphs[i] = font.Glyph(text[i]);
-        positions[i] = QPointF(at, 0);
-        at += font.Advance(text[i]);
-        whole = glyphs[i] != 0;
-    }
     if (whole) {
         QGlyphRun run;
         run.setRawFont(font.raw);

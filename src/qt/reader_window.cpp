@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <iterator>
 
 #include "app/desktop.h"
@@ -60,6 +62,51 @@ QString MenuText(const char16_t* text, QString* shortcut) {
 }
 
 }  // namespace
+
+bool ScrollCodeOf(int action, uint32_t* code) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            *code = kSbLineUp;
+            return true;
+        case QAbstractSlider::SliderSingleStepAdd:
+            *code = kSbLineDown;
+            return true;
+        case QAbstractSlider::SliderPageStepSub:
+            *code = kSbPageUp;
+            return true;
+        case QAbstractSlider::SliderPageStepAdd:
+            *code = kSbPageDown;
+            return true;
+        case QAbstractSlider::SliderToMinimum:
+            *code = kSbTop;
+            return true;
+        case QAbstractSlider::SliderToMaximum:
+            *code = kSbBottom;
+            return true;
+        case QAbstractSlider::SliderMove:
+            *code = kSbThumbTrack;
+            return true;
+        default:
+            return false;
+    }
+}
+
+intptr_t PointParameter(QPoint p) {
+    return static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(std::max(0, p.x())),
+                                          static_cast<uint32_t>(std::max(0, p.y()))));
+}
+
+intptr_t SizeParameter(const QWidget* widget) {
+    return static_cast<intptr_t>(
+        MakeWord(static_cast<uint32_t>(widget->width()), static_cast<uint32_t>(widget->height())));
+}
+
+int WheelNotches(int* remainder, int delta) {
+    *remainder += delta;
+    const int notches = *remainder / 120;  // toward zero: a part-notch stays
+    *remainder -= notches * 120;
+    return notches;
+}
 
 uint32_t VirtualKeyOf(int key) {
     switch (key) {
@@ -119,9 +166,7 @@ void ViewWidget::paintEvent(QPaintEvent*) {
 void ViewWidget::resizeEvent(QResizeEvent*) {
     surface_->Resize(width(), height(), devicePixelRatioF());
     programPaint_ = true;
-    owner_->Send(kWmSize, 0,
-                 static_cast<intptr_t>(
-                     MakeWord(static_cast<uint32_t>(width()), static_cast<uint32_t>(height()))));
+    owner_->Send(kWmSize, 0, SizeParameter(this));
 }
 
 void ViewWidget::keyPressEvent(QKeyEvent* event) {
@@ -140,32 +185,23 @@ void ViewWidget::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    const QPoint p = event->position().toPoint();
-    owner_->Send(kWmLButtonDown, 0,
-                 static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(std::max(0, p.x())),
-                                                static_cast<uint32_t>(std::max(0, p.y())))));
+    owner_->Send(kWmLButtonDown, 0, PointParameter(event->position().toPoint()));
 }
 
 void ViewWidget::wheelEvent(QWheelEvent* event) {
     if ((event->modifiers() & Qt::ControlModifier) != 0) {
         // Ctrl+wheel changes the reading size, a step a notch.
-        zoomRemainder_ += event->angleDelta().y();
-        while (zoomRemainder_ >= 120 || zoomRemainder_ <= -120) {
-            const bool larger = zoomRemainder_ > 0;
-            zoomRemainder_ += larger ? -120 : 120;
-            owner_->Send(kWmCommand, larger ? kCmdZoomIn : kCmdZoomOut, 0);
+        const int notches = WheelNotches(&zoomRemainder_, event->angleDelta().y());
+        for (int i = 0; i < std::abs(notches); ++i) {
+            owner_->Send(kWmCommand, notches > 0 ? kCmdZoomIn : kCmdZoomOut, 0);
         }
         event->accept();
         return;
     }
     // A notch is 120 units; smooth wheels send less and add up.
-    wheelRemainder_ += event->angleDelta().y();
-    while (wheelRemainder_ >= 120 || wheelRemainder_ <= -120) {
-        const bool up = wheelRemainder_ > 0;
-        wheelRemainder_ += up ? -120 : 120;
-        for (int i = 0; i < kRowsPerWheelNotch; ++i) {
-            owner_->Send(kWmVScroll, MakeWord(up ? kSbLineUp : kSbLineDown, 0), 0);
-        }
+    const int notches = WheelNotches(&wheelRemainder_, event->angleDelta().y());
+    for (int i = 0; i < std::abs(notches) * kRowsPerWheelNotch; ++i) {
+        owner_->Send(kWmVScroll, MakeWord(notches > 0 ? kSbLineUp : kSbLineDown, 0), 0);
     }
     event->accept();
 }
@@ -391,9 +427,7 @@ void ReaderWindow::Create() {
     view_->surface().Resize(view_->width(), view_->height(), view_->devicePixelRatioF());
     view_->RequestProgramPaint();
     Send(kWmCreate, 0, 0);
-    Send(kWmSize, 0,
-         static_cast<intptr_t>(MakeWord(static_cast<uint32_t>(view_->width()),
-                                        static_cast<uint32_t>(view_->height()))));
+    Send(kWmSize, 0, SizeParameter(view_));
 }
 
 intptr_t ReaderWindow::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -419,30 +453,8 @@ void ReaderWindow::OnCommand(uint16_t id) {
 
 void ReaderWindow::OnScrollAction(int action) {
     uint32_t code = kSbEndScroll;
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            code = kSbLineUp;
-            break;
-        case QAbstractSlider::SliderSingleStepAdd:
-            code = kSbLineDown;
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            code = kSbPageUp;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            code = kSbPageDown;
-            break;
-        case QAbstractSlider::SliderToMinimum:
-            code = kSbTop;
-            break;
-        case QAbstractSlider::SliderToMaximum:
-            code = kSbBottom;
-            break;
-        case QAbstractSlider::SliderMove:
-            code = kSbThumbTrack;
-            break;
-        default:
-            return;
+    if (!ScrollCodeOf(action, &code)) {
+        return;
     }
     Send(kWmVScroll, MakeWord(code, static_cast<uint32_t>(scrollBar_->sliderPosition())), 0);
     // The bar shows where the program put the view, not where Qt's own

@@ -59,6 +59,19 @@ class ViewWidget : public QWidget {
 // The Qt virtual key of `key`, or 0 for keys the program does not know.
 uint32_t VirtualKeyOf(int key);
 
+// The program's scroll-bar code (kSbLineUp ...) for a QAbstractSlider
+// action; false for an action the program has no code for.
+bool ScrollCodeOf(int action, uint32_t* code);
+
+// The parameter of a tap at `p` (a coordinate left of or above the widget
+// as 0), and of a size message for `widget`'s size.
+intptr_t PointParameter(QPoint p);
+intptr_t SizeParameter(const QWidget* widget);
+
+// The whole wheel notches (120 units each, positive up) that `delta` adds
+// to the turn `*remainder` kept from smooth wheels; keeps what is left over.
+int WheelNotches(int* remainder, int delta);
+
 class ReaderWindow : public QMainWindow, public WindowHost {
   public:
     ReaderWindow();

@@ -57,6 +57,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest request or answer line either side takes.
+constexpr qsizetype kMaxLine = 4096;
+
 // The file of the socket `name`: a bare name lives in the temporary folder.
 QByteArray SocketPath(const QString& name) {
     return QFile::encodeName(name.startsWith(u'/') ? name : QDir(QDir::tempPath()).filePath(name));
@@ -89,6 +92,23 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
         if (ready == 0 || errno != EINTR)
             return false;
     }
+}
+
+// Appends to `*into` what the non-blocking `fd` has to give now, up to
+// `limit` bytes in all. True while the other side may send more (nothing
+// is waiting, or the limit was reached); false once it closed or failed.
+bool ReadWhatCame(int fd, QByteArray* into, qsizetype limit) {
+    char buffer[256];
+    while (into->size() < limit) {
+        const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+        if (n > 0)
+            into->append(buffer, n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return n < 0 && errno == EAGAIN;
+    }
+    return true;
 }
 
 // Writes all of `bytes` to the non-blocking `fd` by `deadline`.
@@ -144,19 +164,14 @@ ContactResult ContactRunningCopy(const QString& name, const char* request, int t
     if (!WriteAll(socket.fd, QByteArray(request) + '\n', deadline))
         return ContactResult::kNoAnswer;
     QByteArray line;
-    while (!line.contains('\n')) {
-        char buffer[256];
-        const ssize_t n = recv(socket.fd, buffer, sizeof(buffer), 0);
-        if (n > 0) {
-            line.append(buffer, n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!WaitFor(socket.fd, POLLIN, deadline))
-                return ContactResult::kNoAnswer;
-        } else {
-            return ContactResult::kNoAnswer;  // closed without a whole answer
-        }
+    while (true) {
+        const bool open = ReadWhatCame(socket.fd, &line, kMaxLine);
+        if (line.contains('\n'))
+            break;
+        // Closed without a whole answer, an answer that is none of ours, or
+        // nothing in time.
+        if (!open || line.size() >= kMaxLine || !WaitFor(socket.fd, POLLIN, deadline))
+            return ContactResult::kNoAnswer;
     }
     if (answer != nullptr) {
         *answer = line.left(line.indexOf('\n'));
@@ -338,29 +353,14 @@ void InstanceServer::OnCallerReadable(int fd) {
     if (it == callers_.end())
         return;
     Caller& caller = *it->second;
-    char buffer[256];
-    while (true) {
-        const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-        if (n > 0) {
-            caller.received.append(buffer, n);
-            if (caller.received.size() > 4096) {
-                callers_.erase(it);  // not a request of ours
-                return;
-            }
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN)
-            break;
-        // Closed (or failed) before a whole request came.
-        if (!caller.received.contains('\n')) {
-            callers_.erase(it);
-            return;
-        }
-        break;
+    const bool open = ReadWhatCame(fd, &caller.received, kMaxLine + 1);
+    const bool whole = caller.received.contains('\n');
+    // Let go: more than a request of ours, or closed before a whole one came.
+    if (caller.received.size() > kMaxLine || (!open && !whole)) {
+        callers_.erase(it);
+        return;
     }
-    if (!caller.received.contains('\n'))
+    if (!whole)
         return;
     const QByteArray request = caller.received.left(caller.received.indexOf('\n')).trimmed();
     // The handler may run a whole command (even one that ends the reader,

@@ -40,5 +40,8 @@ for needed in libqt6widgets6 qt6-qpa-plugins libc6; do
 done
 [[ "$(dpkg-deb -f "${deb[0]}" Package)" == tavrelon ]]
 [[ "$(dpkg-deb -f "${deb[0]}" Version)" == 1.84b ]]
-dpkg-deb -f "${deb[0]}" Description | grep -q "Hebrew date"
+# Read whole first: grep -q ends at its first match, and under pipefail the
+# writer's SIGPIPE would then fail the check whenever it had more to write.
+description="$(dpkg-deb -f "${deb[0]}" Description)"
+grep -q "Hebrew date" <<<"$description"
 echo "package ok: ${deb[0]##*/}"
