@@ -410,8 +410,12 @@ void ReaderWindow::ShowWhereTheReaderIs() {
     if (windowTitle() != title)
         setWindowTitle(title);
     ReadingStatusText(text, std::size(text));
-    if (todayButton_ != nullptr)
-        todayButton_->setToolTip(QStringLiteral("Today\n") + QString::fromUtf16(text));
+    // Every message of the program comes here (each line of a scroll too);
+    // an unchanged tooltip is not set again, which would have the bar
+    // update its button each time.
+    const QString tip = QStringLiteral("Today\n") + QString::fromUtf16(text);
+    if (todayButton_ != nullptr && todayButton_->toolTip() != tip)
+        todayButton_->setToolTip(tip);
 }
 
 QAction* ReaderWindow::action(uint16_t command) const {
