@@ -5,7 +5,7 @@
 set(CPACK_PACKAGE_NAME tavrelon)
 set(CPACK_PACKAGE_VERSION ${TAVRELON_VERSION_TEXT})
 set(CPACK_PACKAGE_VENDOR "Kestrovan")
-set(CPACK_PACKAGE_CONTACT "Tavrelon developers <tavrelon@example.org>")
+set(CPACK_PACKAGE_CONTACT "${TAVRELON_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for a yearly Hebrew almanac")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Tavrelon opens the lesson of today's Hebrew date from a yearly almanac\n"
@@ -17,7 +17,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "culmus")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "culmus, qt6-wayland")
 if(DEFINED TAVRELON_HOME_PAGE)
     set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAVRELON_HOME_PAGE}")
 endif()

@@ -5,17 +5,18 @@ set -euo pipefail
 
 profile="${1:-run}"
 
-# To build and run the reader and its tools.
+# To build and run the reader and its tools; qt6-wayland gives a Wayland
+# desktop a native window rather than one scaled through XWayland.
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libfribidi-dev
-    culmus
+    culmus qt6-wayland
 )
 # To build and run every test, the sanitizer build, the fuzzers and the benchmarks.
 if [[ "$profile" == "test" ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev clang clang-format libclang-rt-14-dev faketime
-               xvfb xclip
-               desktop-file-utils appstream dpkg-dev)
+               xvfb xclip weston wl-clipboard
+               desktop-file-utils appstream dpkg-dev lintian)
 fi
 
 missing=()
