@@ -4,7 +4,11 @@
 // ends it, and the settings file then holds what the reader remembers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,9 +28,14 @@ class ReaderEndToEnd : public ::testing::Test {
   protected:
     TempDir dir;
 
+    // How the reader reaches a display in Env(): offscreen unless a test
+    // gives it a display server.
+    std::string display = "QT_QPA_PLATFORM=offscreen";
+
     // The environment of every run: its own settings and runtime folders,
     // the clock at 1 January 2000 (23 Tevet 5760, Psalm 66).
-    std::string Env(const std::string& platform = "QT_QPA_PLATFORM=offscreen") const {
+    std::string Env() const { return Env(display); }
+    std::string Env(const std::string& platform) const {
         return "env -u DISPLAY -u WAYLAND_DISPLAY " + platform +
                " XDG_CONFIG_HOME=" + Quote((dir / "config").string()) +
                " XDG_RUNTIME_DIR=" + Quote((dir / "run").string()) + " TAVRELON_TODAY=2000-01-01 ";
@@ -385,6 +394,103 @@ TEST_F(ReaderEndToEnd, AQuitRightAfterALaunchOverAKilledCopyEndsIt) {
         EXPECT_EQ(quit.status, 0) << quit.err;
         EXPECT_EQ(ReaderStatus(name), 0) << ReadWhole(dir / (name + ".err"));
     }
+}
+
+// The reader on a Wayland desktop, with no X display: a weston of the
+// test's own on its headless backend, its socket in the test's runtime
+// folder (mode 0700, as a session has it). Skipped, with the reason, only
+// where weston cannot start. Copy is not tried here: weston's headless
+// backend offers no seat, so no client there has the keyboard focus or a
+// clipboard (wl-paste answers "Missing a seat").
+class WaylandReader : public ReaderEndToEnd {
+  protected:
+    static constexpr const char* kSocket = "wayland-tavrelon";
+
+    void SetUp() override {
+        const std::filesystem::path run = dir / "run";
+        std::filesystem::create_directories(run);
+        std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+        const std::string log = "--log=" + (dir / "weston.log").string();
+        weston_ = fork();
+        if (weston_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // weston ends with the tests
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            execlp("weston", "weston", "--no-config", "--backend=headless-backend.so",
+                   "--socket=wayland-tavrelon", "--idle-time=0", log.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(weston_, 0);
+        int status = 0;
+        WaitFor([&] { return std::filesystem::exists(run / kSocket) || Ended(&status); });
+        if (Ended(&status) || !std::filesystem::exists(run / kSocket)) {
+            const bool missing = WIFEXITED(status) && WEXITSTATUS(status) == 127;
+            StopWeston();
+            GTEST_SKIP() << (missing ? "weston is not installed"
+                                     : "weston could not start: " + ReadWhole(dir / "weston.log"));
+        }
+        display = std::string("-u QT_QPA_PLATFORM WAYLAND_DISPLAY=") + kSocket;
+    }
+
+    void TearDown() override { StopWeston(); }
+
+    // The Wayland requests a client made, as libwayland logs them.
+    std::string Debug() const { return Env() + "WAYLAND_DEBUG=client "; }
+
+  private:
+    // weston has ended and is reaped (its exit status in *status).
+    bool Ended(int* status = nullptr) {
+        if (weston_ > 0 && waitpid(weston_, status, WNOHANG) == weston_)
+            weston_ = -1;
+        return weston_ <= 0;
+    }
+
+    void StopWeston() {
+        if (Ended())
+            return;
+        kill(weston_, SIGTERM);
+        if (!WaitFor([this] { return Ended(); })) {
+            kill(weston_, SIGKILL);
+            waitpid(weston_, nullptr, 0);
+            weston_ = -1;
+        }
+    }
+
+    pid_t weston_ = -1;
+};
+
+TEST_F(WaylandReader, StartsAsANativeClientHandsOverAndQuits) {
+    StoreSettings("");
+    Launch("reader", "", Debug());
+    ASSERT_TRUE(WaitFor([this] { return ReaderListens(); })) << ReadWhole(dir / "reader.err");
+    // Its own window on the compositor, named for the desktop entry, with
+    // a page drawn into it.
+    const auto shows = [this](const char* request) {
+        return ReadWhole(dir / "reader.err").find(request) != std::string::npos;
+    };
+    for (const char* request :
+         {".get_toplevel(", ".set_app_id(\"tavrelon\")", ".attach(wl_buffer@"})
+        EXPECT_TRUE(WaitFor([&] { return shows(request); })) << request;
+    const std::string atStart = ReadWhole(Registry());
+
+    const CommandResult second = RunCommand(Debug() + Quote(kTavrelon), dir.path());
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.err.find(".get_toplevel("), std::string::npos) << "no second window";
+    EXPECT_EQ(ReadWhole(Registry()), atStart) << "the second launch wrote nothing";
+    EXPECT_TRUE(ReadWhole(dir / "reader.status").empty()) << "the first one runs";
+
+    const CommandResult quit = Run("--quit");
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    EXPECT_EQ(ReaderStatus(), 0);
+    const std::string saved = ReadWhole(Registry());
+    for (const char* value : {"\"Lesson\"=dword:00000042", "\"LastPosition\"=dword:00000000"})
+        EXPECT_NE(saved.find(value), std::string::npos) << value << " in\n" << saved;
 }
 
 }  // namespace
