@@ -4,11 +4,7 @@
 // ends it, and the settings file then holds what the reader remembers.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +14,7 @@
 #include <thread>
 
 #include "cli/run_command.h"
+#include "qt/display_servers.h"
 
 namespace tav::test {
 namespace {
@@ -401,68 +398,27 @@ TEST_F(ReaderEndToEnd, AQuitRightAfterALaunchOverAKilledCopyEndsIt) {
 // folder (mode 0700, as a session has it). Skipped, with the reason, only
 // where weston cannot start. Copy is not tried here: weston's headless
 // backend offers no seat, so no client there has the keyboard focus or a
-// clipboard (wl-paste answers "Missing a seat").
+// clipboard (wl-paste answers "Missing a seat"); the Qt tests' wayland_tests
+// try it on weston's X11 backend.
 class WaylandReader : public ReaderEndToEnd {
   protected:
-    static constexpr const char* kSocket = "wayland-tavrelon";
-
     void SetUp() override {
         const std::filesystem::path run = dir / "run";
         std::filesystem::create_directories(run);
         std::filesystem::permissions(run, std::filesystem::perms::owner_all);
-        const std::string log = "--log=" + (dir / "weston.log").string();
-        weston_ = fork();
-        if (weston_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);  // weston ends with the tests
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            execlp("weston", "weston", "--no-config", "--backend=headless-backend.so",
-                   "--socket=wayland-tavrelon", "--idle-time=0", log.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ASSERT_GT(weston_, 0);
-        int status = 0;
-        WaitFor([&] { return std::filesystem::exists(run / kSocket) || Ended(&status); });
-        if (Ended(&status) || !std::filesystem::exists(run / kSocket)) {
-            const bool missing = WIFEXITED(status) && WEXITSTATUS(status) == 127;
-            StopWeston();
-            GTEST_SKIP() << (missing ? "weston is not installed"
-                                     : "weston could not start: " + ReadWhole(dir / "weston.log"));
-        }
-        display = std::string("-u QT_QPA_PLATFORM WAYLAND_DISPLAY=") + kSocket;
+        const std::string socket = "wayland-tavrelon";
+        std::string why;
+        if (!weston_.Start(run, socket, {"--backend=headless-backend.so"}, {}, dir / "weston.log",
+                           &why))
+            GTEST_SKIP() << why;
+        display = "-u QT_QPA_PLATFORM WAYLAND_DISPLAY=" + socket;
     }
-
-    void TearDown() override { StopWeston(); }
 
     // The Wayland requests a client made, as libwayland logs them.
     std::string Debug() const { return Env() + "WAYLAND_DEBUG=client "; }
 
   private:
-    // weston has ended and is reaped (its exit status in *status).
-    bool Ended(int* status = nullptr) {
-        if (weston_ > 0 && waitpid(weston_, status, WNOHANG) == weston_)
-            weston_ = -1;
-        return weston_ <= 0;
-    }
-
-    void StopWeston() {
-        if (Ended())
-            return;
-        kill(weston_, SIGTERM);
-        if (!WaitFor([this] { return Ended(); })) {
-            kill(weston_, SIGKILL);
-            waitpid(weston_, nullptr, 0);
-            weston_ = -1;
-        }
-    }
-
-    pid_t weston_ = -1;
+    OwnWeston weston_;
 };
 
 TEST_F(WaylandReader, StartsAsANativeClientHandsOverAndQuits) {
