@@ -222,12 +222,12 @@ QFont QtSurface::MakeFont(const LogicalFont& logical) {
 }
 
 QtSurface::QtSurface(int width, int height, qreal devicePixelRatio) {
-    Object font{Kind::Font, true, 0, std::make_unique<FontData>(MakeFont(LogicalFont{})), {}};
+    Object font{Kind::Font, true, 0, std::make_unique<FontData>(MakeFont(LogicalFont{}))};
     defaultFont_ = Add(std::move(font));
-    defaultPen_ = Add(Object{Kind::Pen, true, kBlack, nullptr, {}});
+    defaultPen_ = Add(Object{Kind::Pen, true, kBlack, nullptr});
     pen_ = defaultPen_;
-    whiteBrush_ = Add(Object{Kind::Brush, true, kWhite, nullptr, {}});
-    blackBrush_ = Add(Object{Kind::Brush, true, kBlack, nullptr, {}});
+    whiteBrush_ = Add(Object{Kind::Brush, true, kWhite, nullptr});
+    blackBrush_ = Add(Object{Kind::Brush, true, kBlack, nullptr});
     font_ = defaultFont_;
     brush_ = whiteBrush_;
     Resize(width, height, devicePixelRatio);
@@ -300,25 +300,21 @@ QFont QtSurface::FontOf(SurfaceObject font) const {
 }
 
 SurfaceObject QtSurface::AddFont(const QFont& font) {
-    return Add(Object{Kind::Font, false, 0, std::make_unique<FontData>(font), {}});
-}
-
-SurfaceObject QtSurface::AddBitmap(const QImage& image) {
-    return Add(Object{Kind::Bitmap, false, 0, nullptr, image});
+    return Add(Object{Kind::Font, false, 0, std::make_unique<FontData>(font)});
 }
 
 SurfaceObject QtSurface::CreateFontIndirect(const LogicalFont& font) {
-    return Add(Object{Kind::Font, false, 0, std::make_unique<FontData>(MakeFont(font)), {}});
+    return Add(Object{Kind::Font, false, 0, std::make_unique<FontData>(MakeFont(font))});
 }
 
 SurfaceObject QtSurface::CreateSolidBrush(Colour colour) {
-    return Add(Object{Kind::Brush, false, colour & 0xFFFFFF, nullptr, {}});
+    return Add(Object{Kind::Brush, false, colour & 0xFFFFFF, nullptr});
 }
 
 SurfaceObject QtSurface::CreatePen(int32_t style, int32_t width, Colour colour) {
     if (style != kPenSolid || width > 1)
         return 0;  // the program draws with one-pixel solid pens only
-    return Add(Object{Kind::Pen, false, colour & 0xFFFFFF, nullptr, {}});
+    return Add(Object{Kind::Pen, false, colour & 0xFFFFFF, nullptr});
 }
 
 SurfaceObject QtSurface::GetStockObject(int32_t which) {
@@ -331,7 +327,7 @@ SurfaceObject QtSurface::GetStockObject(int32_t which) {
 
 SurfaceObject QtSurface::SelectObject(SurfaceObject object) {
     const Object* o = Find(object);
-    if (o == nullptr || o->kind == Kind::Bitmap)
+    if (o == nullptr)
         return 0;
     SurfaceObject* slot = o->kind == Kind::Font ? &font_ : o->kind == Kind::Pen ? &pen_ : &brush_;
     const SurfaceObject previous = *slot;
@@ -493,9 +489,8 @@ bool QtSurface::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bott
 }
 
 const QImage* QtSurface::BitmapOf(SurfaceObject bitmap) const {
-    const Object* o = Find(bitmap);
-    if (o != nullptr)
-        return o->kind == Kind::Bitmap ? &o->bitmap : nullptr;
+    if (Find(bitmap) != nullptr)
+        return nullptr;  // a font, pen or brush of this surface
     // The program's pictures, shared by every surface.
     return QtBitmaps::Find(bitmap);
 }

@@ -33,10 +33,6 @@ class QtSurface final : public Surface {
     void Resize(int width, int height, qreal devicePixelRatio);
     // The back buffer with everything drawn so far.
     const QImage& Image();
-    // Makes `image` a bitmap the surface can copy from; the handle lives as
-    // long as the surface (DeleteObject releases it earlier). The program's
-    // pictures (QtBitmaps) can be copied from without this.
-    SurfaceObject AddBitmap(const QImage& image);
     // The QFont a font handle stands for (the default font for others).
     QFont FontOf(SurfaceObject font) const;
     // A font handle for `font` as it is (for drawing in a widget's own
@@ -88,19 +84,18 @@ class QtSurface final : public Surface {
     bool night() const { return night_; }
 
   private:
-    enum class Kind { Font, Pen, Brush, Bitmap };
+    enum class Kind { Font, Pen, Brush };
     struct FontData;
     struct Object {
         Kind kind;
         bool stock;
         Colour colour;
         std::unique_ptr<FontData> font;
-        QImage bitmap;
     };
 
     Object* Find(SurfaceObject handle);
     const Object* Find(SurfaceObject handle) const;
-    // A bitmap of the surface's own, or one of the program's pictures.
+    // One of the program's pictures (QtBitmaps); none for the surface's own objects.
     const QImage* BitmapOf(SurfaceObject bitmap) const;
     FontData& SelectedFont();
     QPainter& Painter();
