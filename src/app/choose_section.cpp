@@ -1,5 +1,7 @@
 #include "app/choose_section.h"
 
+#include <algorithm>
+
 #include "app/session.h"
 #include "bookmarks/bookmarks_page.h"
 #include "outline/outline_expansion.h"
@@ -21,6 +23,10 @@ namespace {
 // What the dialog passes to PrepareDialog: sized to the full screen, with the
 // input panel down and no menu bar.
 constexpr uint32_t kPrepareFullScreen = 0x1E;
+
+// The widest the outline is made over a wide window: a line of it reads
+// best at about this many pixels.
+constexpr int32_t kReadableWidth = 440;
 
 DialogHost* Host() {
     return gPlatform.dialogs;
@@ -65,6 +71,18 @@ int32_t ScrollDelta(uintptr_t wParam, const OutlineView& view) {
     }
 }
 
+// Stands the dialog over its owner (ChooseSectionPlace); without an owner
+// it stays where the host puts it.
+void PlaceOverOwner(WindowHandle dialog) {
+    SurfaceRect owner{};
+    Host()->GetWindowRect(Host()->GetOwner(dialog), &owner);
+    if (owner.right <= owner.left || owner.bottom <= owner.top)
+        return;
+    SurfaceRect place{};
+    Host()->GetWindowRect(dialog, &place);
+    Host()->MoveDialog(dialog, ChooseSectionPlace(owner, place));
+}
+
 void OnSize(uint32_t width, uint32_t height) {
     ChooseSectionState& s = gChooseSection;
     int32_t status = 0;
@@ -91,6 +109,17 @@ void OnSize(uint32_t width, uint32_t height) {
 }
 
 }  // namespace
+
+SurfaceRect ChooseSectionPlace(const SurfaceRect& owner, const SurfaceRect& dialog) {
+    const int32_t ownerWidth = owner.right - owner.left;
+    const int32_t ownerHeight = owner.bottom - owner.top;
+    const int32_t width =
+        std::max(dialog.right - dialog.left, std::min(ownerWidth * 3 / 4, kReadableWidth));
+    const int32_t height = std::max(dialog.bottom - dialog.top, ownerHeight * 9 / 10);
+    const int32_t left = owner.left + (ownerWidth - width) / 2;
+    const int32_t top = owner.top + (ownerHeight - height) / 2;
+    return SurfaceRect{left, top, left + width, top + height};
+}
 
 uint16_t RunChooseSection(WindowHandle owner, uint16_t currentLesson, const FontSpec& font) {
     gChooseSection = ChooseSectionState{};
@@ -157,6 +186,7 @@ intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wPar
                 return 0;
             }
             Host()->PrepareDialog(dialog, kPrepareFullScreen);
+            PlaceOverOwner(dialog);
             return 0;
         case kWmSize:
             // Until the view exists there is nothing to resize.

@@ -31,6 +31,13 @@ struct ChooseSectionState {
 
 extern ChooseSectionState gChooseSection;
 
+// Where the dialog stands over the window that owns it, `owner` and `dialog`
+// being their rectangles on the screen (DialogHost::GetWindowRect). The
+// outline filled the handheld's screen; over a desktop window it takes most
+// of the window's height, so that a book's chapters show at once, and a
+// readable width, centred on the window, and never less than its template.
+SurfaceRect ChooseSectionPlace(const SurfaceRect& owner, const SurfaceRect& dialog);
+
 // Runs the dialog over `owner` and returns 0 when it was cancelled, the
 // current lesson when it was closed with OK, or the lesson tapped. Without a
 // dialog host returns 0.

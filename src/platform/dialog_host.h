@@ -91,9 +91,17 @@ class DialogHost {
     virtual WindowHandle GetOwner(WindowHandle dialog) = 0;
 
     // The full-screen preparation of the dialogs that fill the screen: with
-    // the FullScreen switch the dialog covers the screen, otherwise it stays
-    // a normal dialog of its template's size. `flags` as the program passes them.
+    // the FullScreen switch the dialog covers the screen once shown (whatever
+    // MoveDialog set), otherwise it stays a normal dialog, of its template's
+    // size unless its procedure moves it. `flags` as the program passes them.
     virtual void PrepareDialog(WindowHandle dialog, uint32_t flags) = 0;
+    // A window's rectangle on the screen, its frame left out: an open
+    // dialog's, or that of the window owning one (GetOwner); empty for any
+    // other window.
+    virtual void GetWindowRect(WindowHandle window, SurfaceRect* out) = 0;
+    // Moves and sizes the open dialog `dialog` to `place`, a rectangle on
+    // the screen as GetWindowRect gives them.
+    virtual void MoveDialog(WindowHandle dialog, const SurfaceRect& place) = 0;
 
     // The dialog's own client area, for dialogs that draw it themselves:
     // a surface (valid until ReleaseDC), its rectangle, and the dialog's

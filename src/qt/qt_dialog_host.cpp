@@ -61,6 +61,11 @@ int32_t CopyOut(const QString& text, char16_t* buffer, int32_t capacity) {
     return n;
 }
 
+// A rectangle as the program's interfaces give them (right and bottom outside).
+SurfaceRect RectOf(const QRect& r) {
+    return SurfaceRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
 QString FromUtf16(const char16_t* text) {
     return text != nullptr ? QString::fromUtf16(text) : QString();
 }
@@ -159,23 +164,171 @@ class DrawnButton final : public QAbstractButton {
 
 }  // namespace
 
+// One control of an open dialog as the host reaches it by ID: one small
+// adapter per kind of control over the widgets that show it. What a kind
+// does not have does nothing, and reads as nothing (no items, no selection,
+// not checked).
+class QtDialogHost::Control {
+  public:
+    Control(Dialog* dialog, int32_t id, QWidget* widget)
+        : dialog_(dialog), id_(id), widget_(widget) {}
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    Dialog* dialog() const { return dialog_; }
+    int32_t id() const { return id_; }
+    QWidget* widget() const { return widget_; }
+
+    virtual QString Text() const = 0;
+    virtual void SetText(const QString& text) = 0;
+    virtual void SetFont(const QFont& font) { widget_->setFont(font); }
+    virtual void Move(const QRect& place) { widget_->setGeometry(place); }
+    virtual QWidget* FocusTarget() const { return widget_; }
+
+    // Radio and owner-drawn buttons.
+    virtual QAbstractButton* Button() const { return nullptr; }
+    // The one-line field of an edit, or of a combo box that has one.
+    virtual VisualLineEdit* Field() const { return nullptr; }
+
+    // The items of a combo box's list, kept in text order when `sorted`.
+    virtual bool HasItems() const { return false; }
+    virtual int Count() const { return 0; }
+    virtual QString Item(int) const { return {}; }
+    virtual void Insert(int, const QString&) {}
+    virtual void Clear() {}
+    virtual int Selection() const { return -1; }
+    virtual void Select(int) {}
+    bool sorted = false;
+
+  private:
+    Dialog* dialog_;
+    int32_t id_;
+    QWidget* widget_;
+};
+
+namespace {
+
+using Control = QtDialogHost::Control;
+using Dialog = QtDialogHost::Dialog;
+
+// kLabel and kPicture.
+class LabelControl final : public Control {
+  public:
+    LabelControl(Dialog* dialog, int32_t id, QLabel* label)
+        : Control(dialog, id, label), label_(label) {}
+    QString Text() const override { return label_->text(); }
+    void SetText(const QString& text) override { label_->setText(text); }
+
+  private:
+    QLabel* label_;
+};
+
+// kEdit of one line.
+class LineEditControl final : public Control {
+  public:
+    LineEditControl(Dialog* dialog, int32_t id, VisualLineEdit* edit)
+        : Control(dialog, id, edit), edit_(edit) {}
+    QString Text() const override { return edit_->Text(); }
+    void SetText(const QString& text) override { edit_->SetText(text); }
+    VisualLineEdit* Field() const override { return edit_; }
+
+  private:
+    VisualLineEdit* edit_;
+};
+
+// kEdit with several lines, shown in display order as the one-line field is.
+class TextEditControl final : public Control {
+  public:
+    TextEditControl(Dialog* dialog, int32_t id, QPlainTextEdit* edit)
+        : Control(dialog, id, edit), edit_(edit) {}
+    QString Text() const override { return Stripped(edit_->toPlainText()); }
+    void SetText(const QString& text) override { edit_->setPlainText(Visual(text)); }
+
+  private:
+    QPlainTextEdit* edit_;
+};
+
+// kDropDownList.
+class DropDownControl final : public Control {
+  public:
+    DropDownControl(Dialog* dialog, int32_t id, QComboBox* combo)
+        : Control(dialog, id, combo), combo_(combo) {}
+    QString Text() const override { return combo_->currentText(); }
+    void SetText(const QString& text) override { combo_->setCurrentText(text); }
+    void Move(const QRect& place) override {
+        // A drop-down list's height counts the list it drops down, as on
+        // the handheld; the field itself keeps its own height.
+        Control::Move(
+            QRect(place.topLeft(),
+                  QSize(place.width(), std::min(place.height(), combo_->sizeHint().height()))));
+    }
+    bool HasItems() const override { return true; }
+    int Count() const override { return combo_->count(); }
+    QString Item(int index) const override { return combo_->itemText(index); }
+    void Insert(int at, const QString& item) override { combo_->insertItem(at, item); }
+    void Clear() override { combo_->clear(); }
+    int Selection() const override { return combo_->currentIndex(); }
+    void Select(int index) override { combo_->setCurrentIndex(index); }
+
+  private:
+    QComboBox* combo_;
+};
+
+// kSimpleCombo: a one-line field over a list that is always open.
+class SimpleComboControl final : public Control {
+  public:
+    SimpleComboControl(Dialog* dialog, int32_t id, QWidget* box, VisualLineEdit* edit,
+                       QListWidget* list)
+        : Control(dialog, id, box), edit_(edit), list_(list) {}
+    QString Text() const override { return edit_->Text(); }
+    void SetText(const QString& text) override { edit_->SetText(text); }
+    void SetFont(const QFont& font) override {
+        Control::SetFont(font);
+        edit_->setFont(font);
+        list_->setFont(font);
+    }
+    QWidget* FocusTarget() const override { return list_; }
+    VisualLineEdit* Field() const override { return edit_; }
+    bool HasItems() const override { return true; }
+    int Count() const override { return list_->count(); }
+    QString Item(int index) const override { return list_->item(index)->text(); }
+    void Insert(int at, const QString& item) override { list_->insertItem(at, item); }
+    void Clear() override { list_->clear(); }
+    int Selection() const override {
+        const QListWidgetItem* item = list_->currentItem();
+        return item != nullptr && item->isSelected() ? list_->row(item) : -1;
+    }
+    void Select(int index) override { list_->setCurrentRow(index); }
+
+  private:
+    VisualLineEdit* edit_;
+    QListWidget* list_;
+};
+
+// kRadioButton and kOwnerDrawButton.
+class ButtonControl final : public Control {
+  public:
+    ButtonControl(Dialog* dialog, int32_t id, QAbstractButton* button)
+        : Control(dialog, id, button), button_(button) {}
+    QString Text() const override { return button_->text(); }
+    void SetText(const QString& text) override { button_->setText(text); }
+    QAbstractButton* Button() const override { return button_; }
+
+  private:
+    QAbstractButton* button_;
+};
+
+VisualLineEdit* FieldOf(const Control* control) {
+    return control != nullptr ? control->Field() : nullptr;
+}
+
+}  // namespace
+
 // One open dialog: its widgets, its controls by ID, and the procedure it
 // sends the program's messages to.
 class QtDialogHost::Dialog final : public QDialog {
   public:
-    struct Control {
-        int32_t id;
-        ControlKind kind;
-        QWidget* widget;
-        VisualLineEdit* edit = nullptr;     // kEdit (one line) and kSimpleCombo's field
-        QPlainTextEdit* text = nullptr;     // kEdit with several lines
-        QComboBox* combo = nullptr;         // kDropDownList
-        QListWidget* list = nullptr;        // kSimpleCombo's list
-        QAbstractButton* button = nullptr;  // kRadioButton, kOwnerDrawButton
-        QLabel* label = nullptr;            // kLabel, kPicture
-        bool sorted = false;
-    };
-
     Dialog(const DialogTemplate& dialog, QWidget* owner, DialogProc proc)
         : QDialog(owner), proc_(proc), surface_(1, 1, 1.0) {
         setWindowTitle(FromUtf16(dialog.caption));
@@ -231,22 +384,27 @@ class QtDialogHost::Dialog final : public QDialog {
         destroyed_ = true;
     }
 
-    Control* Find(int32_t id) {
-        for (Control& c : controls_)
-            if (c.id == id && id != -1)
-                return &c;
+    Control* Find(int32_t id) const {
+        for (const std::unique_ptr<Control>& c : controls_)
+            if (c->id() == id && id != -1)
+                return c.get();
         return nullptr;
     }
     QtSurface& surface() { return client_ != nullptr ? client_->surface : surface_; }
     QWidget* clientWidget() { return client_ != nullptr ? static_cast<QWidget*>(client_) : form_; }
-    bool drawnClient() const { return client_ != nullptr; }
     QScrollBar* scrollBar() { return scroll_; }
     int32_t baseX() const { return baseX_; }
     int32_t baseY() const { return baseY_; }
     int32_t Across(int32_t units) const { return units * baseX_ / 4; }
     int32_t Down(int32_t units) const { return units * baseY_ / 8; }
-    // Changes the host makes are not the user's: no notifications for them.
-    bool quiet = false;
+    // Runs `change` as the host's own, not the user's: no notifications.
+    template <typename F>
+    void Quietly(F change) {
+        const bool wasQuiet = quiet_;
+        quiet_ = true;
+        change();
+        quiet_ = wasQuiet;
+    }
 
   protected:
     void reject() override {
@@ -399,7 +557,7 @@ class QtDialogHost::Dialog final : public QDialog {
     }
 
     void Notify(int32_t id, uint32_t notification) {
-        if (!quiet)
+        if (!quiet_)
             Send(kWmCommand, MakeWord(static_cast<uint32_t>(id), notification), 0);
     }
 
@@ -418,8 +576,16 @@ class QtDialogHost::Dialog final : public QDialog {
     }
 
     void BuildControl(const DialogControl& c) {
-        Control control{c.id, c.kind, nullptr};
-        control.sorted = (c.style & kStyleSorted) != 0;
+        std::unique_ptr<Control> control = MakeControl(c);
+        control->sorted = (c.style & kStyleSorted) != 0;
+        // A picture shows at its own size.
+        if (c.kind != ControlKind::kPicture)
+            control->widget()->setGeometry(Across(c.x), Down(c.y), Across(c.width), Down(c.height));
+        controls_.push_back(std::move(control));
+    }
+
+    // The widgets of a control of the template, and what they tell the procedure.
+    std::unique_ptr<Control> MakeControl(const DialogControl& c) {
         const QString text = FromUtf16(c.text);
         const int32_t id = c.id;
         switch (c.kind) {
@@ -429,9 +595,7 @@ class QtDialogHost::Dialog final : public QDialog {
                 if ((c.style & kStyleCentre) != 0)
                     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
                 label->setAttribute(Qt::WA_TransparentForMouseEvents);
-                control.label = label;
-                control.widget = label;
-                break;
+                return std::make_unique<LabelControl>(this, id, label);
             }
             case ControlKind::kPicture: {
                 auto* label = new QLabel(form_);
@@ -439,11 +603,8 @@ class QtDialogHost::Dialog final : public QDialog {
                 label->setPixmap(picture);
                 // Taps on a picture are the dialog's, at their place in it.
                 label->setAttribute(Qt::WA_TransparentForMouseEvents);
-                control.label = label;
-                control.widget = label;
                 label->setGeometry(Across(c.x), Down(c.y), picture.width(), picture.height());
-                controls_.push_back(control);
-                return;
+                return std::make_unique<LabelControl>(this, id, label);
             }
             case ControlKind::kEdit:
                 if ((c.style & kStyleMultiLine) != 0) {
@@ -453,8 +614,7 @@ class QtDialogHost::Dialog final : public QDialog {
                                                                      : Qt::AlignLeft);
                     edit->document()->setDefaultTextOption(option);
                     edit->setPlainText(Visual(text));
-                    control.text = edit;
-                    control.widget = edit;
+                    return std::make_unique<TextEditControl>(this, id, edit);
                 } else {
                     auto* edit = new VisualLineEdit(form_);
                     edit->SetText(text);
@@ -462,19 +622,15 @@ class QtDialogHost::Dialog final : public QDialog {
                     // whose first strong letter is Hebrew.
                     if ((c.style & kStyleRight) != 0)
                         edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-                    control.edit = edit;
-                    control.widget = edit;
+                    return std::make_unique<LineEditControl>(this, id, edit);
                 }
-                break;
             case ControlKind::kDropDownList: {
                 auto* combo = new QComboBox(form_);
                 combo->setMaxVisibleItems(12);
                 connect(combo, &QComboBox::activated, this,
                         [this, id](int) { Notify(id, kNotifySelChange); });
                 WatchFocus(combo, id);
-                control.combo = combo;
-                control.widget = combo;
-                break;
+                return std::make_unique<DropDownControl>(this, id, combo);
             }
             case ControlKind::kSimpleCombo: {
                 auto* box = new QWidget(form_);
@@ -487,44 +643,31 @@ class QtDialogHost::Dialog final : public QDialog {
                 column->addWidget(list, 1);
                 connect(list, &QListWidget::currentRowChanged, this,
                         [this, id, edit, list](int row) {
-                            if (row >= 0) {
-                                const bool wasQuiet = quiet;
-                                quiet = true;
-                                edit->SetText(list->item(row)->text());
-                                quiet = wasQuiet;
-                            }
+                            if (row >= 0)
+                                Quietly([&] { edit->SetText(list->item(row)->text()); });
                             Notify(id, kNotifySelChange);
                         });
                 WatchFocus(list, id);
                 WatchFocus(edit, id);
-                control.edit = edit;
-                control.list = list;
-                control.widget = box;
-                break;
+                return std::make_unique<SimpleComboControl>(this, id, box, edit, list);
             }
             case ControlKind::kRadioButton: {
                 auto* radio = new QRadioButton(text, form_);
                 connect(radio, &QRadioButton::clicked, this,
                         [this, id] { Notify(id, kNotifyClicked); });
-                control.button = radio;
-                control.widget = radio;
-                break;
+                return std::make_unique<ButtonControl>(this, id, radio);
             }
-            case ControlKind::kOwnerDrawButton: {
-                auto* button = new DrawnButton(form_, [this, id](DrawItem* item) {
-                    item->controlId = id;
-                    Send(kWmDrawItem, static_cast<uintptr_t>(id), reinterpret_cast<intptr_t>(item));
-                });
-                button->setText(text);
-                connect(button, &QAbstractButton::clicked, this,
-                        [this, id] { Notify(id, kNotifyClicked); });
-                control.button = button;
-                control.widget = button;
-                break;
-            }
+            case ControlKind::kOwnerDrawButton:
+                break;  // the last kind, made below
         }
-        control.widget->setGeometry(Across(c.x), Down(c.y), Across(c.width), Down(c.height));
-        controls_.push_back(control);
+        auto* button = new DrawnButton(form_, [this, id](DrawItem* item) {
+            item->controlId = id;
+            Send(kWmDrawItem, static_cast<uintptr_t>(id), reinterpret_cast<intptr_t>(item));
+        });
+        button->setText(text);
+        connect(button, &QAbstractButton::clicked, this,
+                [this, id] { Notify(id, kNotifyClicked); });
+        return std::make_unique<ButtonControl>(this, id, button);
     }
 
     DialogProc proc_;
@@ -536,27 +679,13 @@ class QtDialogHost::Dialog final : public QDialog {
     QScrollBar* scroll_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
     int32_t scrollPosition_ = 0;
-    std::vector<Control> controls_;
+    std::vector<std::unique_ptr<Control>> controls_;
     std::map<QWidget*, int32_t> focusIds_;
     bool ended_ = false;
     bool destroyed_ = false;
+    bool quiet_ = false;  // a change the host makes, not the user
     intptr_t result_ = kIdCancel;
 };
-
-namespace {
-
-using Control = QtDialogHost::Dialog::Control;
-
-// Runs `change` as the host's own, not the user's: no notifications.
-template <typename F>
-void Quietly(QtDialogHost::Dialog* dialog, F change) {
-    const bool wasQuiet = dialog->quiet;
-    dialog->quiet = true;
-    change();
-    dialog->quiet = wasQuiet;
-}
-
-}  // namespace
 
 QtDialogHost::QtDialogHost() = default;
 QtDialogHost::~QtDialogHost() = default;
@@ -570,21 +699,6 @@ QDialog* QtDialogHost::ActiveDialog() const {
     return open_.empty() ? nullptr : open_.rbegin()->second;
 }
 
-namespace {
-
-// A list the program draws itself (the outline) filled the handheld's
-// screen. On a desktop it takes most of the reader window's height, so that
-// a book's chapters show at once, over the window it belongs to.
-void CoverOwner(QDialog* dialog, const QWidget* owner) {
-    const QRect area = owner->geometry();
-    const QSize size(std::max(dialog->width(), std::min(area.width() * 3 / 4, 440)),
-                     std::max(dialog->height(), area.height() * 9 / 10));
-    dialog->resize(size);
-    dialog->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-}
-
-}  // namespace
-
 intptr_t QtDialogHost::RunModal(const DialogTemplate& dialog, WindowHandle owner, DialogProc proc,
                                 intptr_t param) {
     // Window handles of the Qt layer are widget addresses.
@@ -596,8 +710,6 @@ intptr_t QtDialogHost::RunModal(const DialogTemplate& dialog, WindowHandle owner
     if (!window->ended()) {
         if (gSwitches.fullScreen != 0 && prepared_.count(handle) != 0)
             window->showFullScreen();
-        else if (prepared_.count(handle) != 0 && window->drawnClient() && ownerWidget != nullptr)
-            CoverOwner(window.get(), ownerWidget->window());
         window->exec();
     }
     window->Destroy();
@@ -623,6 +735,23 @@ void QtDialogHost::PrepareDialog(WindowHandle dialog, uint32_t) {
     // dialogs, with OK and Cancel buttons for the handheld's Done button.
     if (Find(dialog) != nullptr)
         prepared_.insert(dialog);
+}
+
+void QtDialogHost::GetWindowRect(WindowHandle window, SurfaceRect* out) {
+    const QWidget* widget = Find(window);
+    for (const auto& [handle, d] : open_) {
+        if (widget == nullptr && d->parentWidget() != nullptr &&
+            reinterpret_cast<WindowHandle>(d->parentWidget()) == window)
+            widget = d->parentWidget()->window();
+    }
+    *out = widget != nullptr ? RectOf(widget->geometry()) : SurfaceRect{};
+}
+
+void QtDialogHost::MoveDialog(WindowHandle dialog, const SurfaceRect& place) {
+    if (Dialog* d = Find(dialog)) {
+        d->resize(std::max(0, place.right - place.left), std::max(0, place.bottom - place.top));
+        d->move(place.left, place.top);
+    }
 }
 
 Surface* QtDialogHost::GetDC(WindowHandle dialog) {
@@ -664,74 +793,43 @@ void QtDialogHost::EdgeSize(int32_t* cx, int32_t* cy) {
     *cy = 2;
 }
 
+QtDialogHost::Control* QtDialogHost::ControlOf(WindowHandle dialog, int32_t id) const {
+    const Dialog* d = Find(dialog);
+    return d != nullptr ? d->Find(id) : nullptr;
+}
+
 bool QtDialogHost::HasControl(WindowHandle dialog, int32_t id) {
-    Dialog* d = Find(dialog);
-    return d != nullptr && d->Find(id) != nullptr;
+    return ControlOf(dialog, id) != nullptr;
 }
 
 void QtDialogHost::SetControlText(WindowHandle dialog, int32_t id, const char16_t* text) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c == nullptr)
-        return;
-    const QString value = FromUtf16(text);
-    Quietly(d, [&] {
-        if (c->edit != nullptr)
-            c->edit->SetText(value);
-        else if (c->text != nullptr)
-            c->text->setPlainText(Visual(value));
-        else if (c->button != nullptr)
-            c->button->setText(value);
-        else if (c->combo != nullptr)
-            c->combo->setCurrentText(value);
-        else if (c->label != nullptr)
-            c->label->setText(value);
-    });
+    if (Control* c = ControlOf(dialog, id))
+        c->dialog()->Quietly([&] { c->SetText(FromUtf16(text)); });
 }
 
 int32_t QtDialogHost::GetControlText(WindowHandle dialog, int32_t id, char16_t* buffer,
                                      int32_t capacity) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    QString value;
-    if (c != nullptr) {
-        if (c->edit != nullptr)
-            value = c->edit->Text();
-        else if (c->text != nullptr)
-            value = Stripped(c->text->toPlainText());
-        else if (c->button != nullptr)
-            value = c->button->text();
-        else if (c->combo != nullptr)
-            value = c->combo->currentText();
-        else if (c->label != nullptr)
-            value = c->label->text();
-    }
-    return CopyOut(value, buffer, capacity);
+    const Control* c = ControlOf(dialog, id);
+    return CopyOut(c != nullptr ? c->Text() : QString(), buffer, capacity);
 }
 
 void QtDialogHost::SetControlFont(WindowHandle dialog, int32_t id, SurfaceObject font) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    Control* c = ControlOf(dialog, id);
     if (c == nullptr)
         return;
-    const QFont chosen = font != 0 ? d->surface().FontOf(font) : d->font();
-    c->widget->setFont(chosen);
-    if (c->edit != nullptr)
-        c->edit->setFont(chosen);
-    if (c->list != nullptr)
-        c->list->setFont(chosen);
-    c->widget->update();
+    Dialog* d = c->dialog();
+    c->SetFont(font != 0 ? d->surface().FontOf(font) : d->font());
+    c->widget()->update();
 }
 
 void QtDialogHost::GetControlFont(WindowHandle dialog, int32_t id, LogicalFont* out) {
     *out = LogicalFont{};
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    const Control* c = ControlOf(dialog, id);
     // A control that was never given a font of its own reports none, as
     // the handheld's controls did.
-    if (c == nullptr || !c->widget->testAttribute(Qt::WA_SetFont))
+    if (c == nullptr || !c->widget()->testAttribute(Qt::WA_SetFont))
         return;
-    const QFont font = c->widget->font();
+    const QFont font = c->widget()->font();
     const QFontInfo info(font);
     out->height = -info.pixelSize();
     out->weight = font.bold() ? kWeightBold : kWeightNormal;
@@ -742,113 +840,69 @@ void QtDialogHost::GetControlFont(WindowHandle dialog, int32_t id, LogicalFont* 
 
 void QtDialogHost::MoveControl(WindowHandle dialog, int32_t id, int32_t x, int32_t y, int32_t width,
                                int32_t height) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c == nullptr)
-        return;
-    // A drop-down list's height counts the list it drops down, as on the
-    // handheld; the field itself keeps its own height.
-    if (c->combo != nullptr)
-        height = std::min(height, c->combo->sizeHint().height());
-    c->widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    if (Control* c = ControlOf(dialog, id))
+        c->Move(QRect(x, y, std::max(0, width), std::max(0, height)));
 }
 
 void QtDialogHost::GetControlRect(WindowHandle dialog, int32_t id, SurfaceRect* out) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c == nullptr) {
-        *out = SurfaceRect{};
-        return;
-    }
-    const QRect r = c->widget->geometry();
-    *out = SurfaceRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    const Control* c = ControlOf(dialog, id);
+    *out = c != nullptr ? RectOf(c->widget()->geometry()) : SurfaceRect{};
 }
 
 void QtDialogHost::SetFocus(WindowHandle dialog, int32_t id) {
-    Dialog* d = Find(dialog);
-    if (Control* c = d != nullptr ? d->Find(id) : nullptr) {
-        QWidget* target = c->list != nullptr ? static_cast<QWidget*>(c->list) : c->widget;
-        target->setFocus();
-    }
+    if (const Control* c = ControlOf(dialog, id))
+        c->FocusTarget()->setFocus();
 }
 
 bool QtDialogHost::GetCheck(WindowHandle dialog, int32_t id) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    return c != nullptr && c->button != nullptr && c->button->isChecked();
+    const Control* c = ControlOf(dialog, id);
+    return c != nullptr && c->Button() != nullptr && c->Button()->isChecked();
 }
 
 void QtDialogHost::SetCheck(WindowHandle dialog, int32_t id, bool checked) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c == nullptr || c->button == nullptr)
+    Control* c = ControlOf(dialog, id);
+    QAbstractButton* button = c != nullptr ? c->Button() : nullptr;
+    if (button == nullptr)
         return;
-    Quietly(d, [&] {
+    c->dialog()->Quietly([&] {
         // An automatic radio button cannot be cleared by itself while
         // exclusive; the program may clear all of them.
-        const bool exclusive = c->button->autoExclusive();
-        c->button->setAutoExclusive(checked && exclusive);
-        c->button->setChecked(checked);
-        c->button->setAutoExclusive(exclusive);
+        const bool exclusive = button->autoExclusive();
+        button->setAutoExclusive(checked && exclusive);
+        button->setChecked(checked);
+        button->setAutoExclusive(exclusive);
     });
 }
 
 void QtDialogHost::ComboReset(WindowHandle dialog, int32_t id) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c == nullptr)
-        return;
-    Quietly(d, [&] {
-        if (c->combo != nullptr)
-            c->combo->clear();
-        if (c->list != nullptr)
-            c->list->clear();
-    });
+    if (Control* c = ControlOf(dialog, id))
+        c->dialog()->Quietly([&] { c->Clear(); });
 }
 
 int32_t QtDialogHost::ComboAdd(WindowHandle dialog, int32_t id, const char16_t* text) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c == nullptr || (c->combo == nullptr && c->list == nullptr))
+    Control* c = ControlOf(dialog, id);
+    if (c == nullptr || !c->HasItems())
         return -1;
     const QString item = FromUtf16(text);
-    const int count = c->combo != nullptr ? c->combo->count() : c->list->count();
+    const int count = c->Count();
     int at = count;
     if (c->sorted) {
         at = 0;
-        while (at < count) {
-            const QString there =
-                c->combo != nullptr ? c->combo->itemText(at) : c->list->item(at)->text();
-            if (SortsBefore(item, there))
-                break;
+        while (at < count && !SortsBefore(item, c->Item(at)))
             ++at;
-        }
     }
-    Quietly(d, [&] {
-        if (c->combo != nullptr)
-            c->combo->insertItem(at, item);
-        else
-            c->list->insertItem(at, item);
-    });
+    c->dialog()->Quietly([&] { c->Insert(at, item); });
     return at;
 }
 
 int32_t QtDialogHost::ComboSelectPrefix(WindowHandle dialog, int32_t id, const char16_t* prefix) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
+    Control* c = ControlOf(dialog, id);
     if (c == nullptr || prefix == nullptr)
         return -1;
     const QString wanted = FromUtf16(prefix);
-    const int count = ComboCount(dialog, id);
-    for (int i = 0; i < count; ++i) {
-        const QString item = c->combo != nullptr ? c->combo->itemText(i) : c->list->item(i)->text();
-        if (item.startsWith(wanted, Qt::CaseInsensitive)) {
-            Quietly(d, [&] {
-                if (c->combo != nullptr)
-                    c->combo->setCurrentIndex(i);
-                else
-                    c->list->setCurrentRow(i);
-            });
+    for (int i = 0; i < c->Count(); ++i) {
+        if (c->Item(i).startsWith(wanted, Qt::CaseInsensitive)) {
+            c->dialog()->Quietly([&] { c->Select(i); });
             return i;
         }
     }
@@ -856,66 +910,44 @@ int32_t QtDialogHost::ComboSelectPrefix(WindowHandle dialog, int32_t id, const c
 }
 
 int32_t QtDialogHost::ComboSelection(WindowHandle dialog, int32_t id) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c == nullptr)
-        return -1;
-    if (c->combo != nullptr)
-        return c->combo->currentIndex();
-    if (c->list != nullptr) {
-        const QListWidgetItem* item = c->list->currentItem();
-        return item != nullptr && item->isSelected() ? c->list->row(item) : -1;
-    }
-    return -1;
+    const Control* c = ControlOf(dialog, id);
+    return c != nullptr ? c->Selection() : -1;
 }
 
 int32_t QtDialogHost::ComboCount(WindowHandle dialog, int32_t id) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c == nullptr)
-        return 0;
-    if (c->combo != nullptr)
-        return c->combo->count();
-    return c->list != nullptr ? c->list->count() : 0;
+    const Control* c = ControlOf(dialog, id);
+    return c != nullptr ? c->Count() : 0;
 }
 
 int32_t QtDialogHost::ComboItemText(WindowHandle dialog, int32_t id, int32_t index,
                                     char16_t* buffer, int32_t capacity) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    QString item;
-    if (c != nullptr && index >= 0 && index < ComboCount(dialog, id))
-        item = c->combo != nullptr ? c->combo->itemText(index) : c->list->item(index)->text();
-    return CopyOut(item, buffer, capacity);
+    const Control* c = ControlOf(dialog, id);
+    const bool there = c != nullptr && index >= 0 && index < c->Count();
+    return CopyOut(there ? c->Item(index) : QString(), buffer, capacity);
 }
 
 void QtDialogHost::EditLimitText(WindowHandle dialog, int32_t id, int32_t units) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c != nullptr && c->edit != nullptr)
-        c->edit->Limit(units);
+    if (VisualLineEdit* field = FieldOf(ControlOf(dialog, id)))
+        field->Limit(units);
 }
 
 void QtDialogHost::EditSetSelection(WindowHandle dialog, int32_t id, int32_t start, int32_t end) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c != nullptr && c->edit != nullptr)
-        Quietly(d, [&] { c->edit->Select(start, end); });
+    Control* c = ControlOf(dialog, id);
+    if (VisualLineEdit* field = FieldOf(c))
+        c->dialog()->Quietly([&] { field->Select(start, end); });
 }
 
 void QtDialogHost::EditGetSelection(WindowHandle dialog, int32_t id, int32_t* start, int32_t* end) {
     *start = *end = 0;
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c != nullptr && c->edit != nullptr)
-        c->edit->Selection(start, end);
+    if (const VisualLineEdit* field = FieldOf(ControlOf(dialog, id)))
+        field->Selection(start, end);
 }
 
 void QtDialogHost::EditReplaceSelection(WindowHandle dialog, int32_t id, const char16_t* text) {
-    Dialog* d = Find(dialog);
-    Control* c = d != nullptr ? d->Find(id) : nullptr;
-    if (c != nullptr && c->edit != nullptr && text != nullptr)
-        Quietly(d, [&] { c->edit->insert(FromUtf16(text)); });
+    Control* c = ControlOf(dialog, id);
+    VisualLineEdit* field = FieldOf(c);
+    if (field != nullptr && text != nullptr)
+        c->dialog()->Quietly([&] { field->insert(FromUtf16(text)); });
 }
 
 }  // namespace tav::qt

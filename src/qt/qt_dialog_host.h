@@ -40,6 +40,8 @@ class QtDialogHost final : public DialogHost {
     void EndDialog(WindowHandle dialog, intptr_t result) override;
     WindowHandle GetOwner(WindowHandle dialog) override;
     void PrepareDialog(WindowHandle dialog, uint32_t flags) override;
+    void GetWindowRect(WindowHandle window, SurfaceRect* out) override;
+    void MoveDialog(WindowHandle dialog, const SurfaceRect& place) override;
     Surface* GetDC(WindowHandle dialog) override;
     void ReleaseDC(WindowHandle dialog, Surface* surface) override;
     void GetClientRect(WindowHandle dialog, SurfaceRect* out) override;
@@ -74,9 +76,12 @@ class QtDialogHost final : public DialogHost {
     void EditReplaceSelection(WindowHandle dialog, int32_t id, const char16_t* text) override;
 
     class Dialog;
+    class Control;
 
   private:
     Dialog* Find(WindowHandle dialog) const;
+    // The control `id` of the open dialog `dialog`, or nullptr.
+    Control* ControlOf(WindowHandle dialog, int32_t id) const;
 
     std::map<WindowHandle, Dialog*> open_;  // the dialogs being run
     std::set<WindowHandle> prepared_;       // those PrepareDialog was asked for

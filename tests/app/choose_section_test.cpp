@@ -131,6 +131,51 @@ TEST_F(ChooseSectionTest, OpensFullScreenWithTheCurrentLessonRevealed) {
     EXPECT_EQ(gChooseSection.view, nullptr) << "the view goes with the dialog";
 }
 
+// Over a desktop window the outline takes most of its height and a
+// readable width, centred on it, never less than its template.
+TEST(ChooseSectionPlaceTest, MostOfTheWindowCentredOnIt) {
+    struct Case {
+        const char* what;
+        SurfaceRect owner, dialog, expected;
+    };
+    const Case cases[] = {
+        {"a reading window: 3/4 of its width, 9/10 of its height",
+         {100, 50, 620, 770},
+         {0, 0, 300, 330},
+         {165, 86, 555, 734}},
+        {"a wide window: no wider than a readable line",
+         {0, 0, 1600, 1000},
+         {0, 0, 300, 330},
+         {580, 50, 1020, 950}},
+        {"a small window: the template's own size, centred",
+         {40, 40, 240, 240},
+         {0, 0, 300, 330},
+         {-10, -25, 290, 305}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SurfaceRect place = ChooseSectionPlace(c.owner, c.dialog);
+        EXPECT_EQ(place.left, c.expected.left);
+        EXPECT_EQ(place.top, c.expected.top);
+        EXPECT_EQ(place.right, c.expected.right);
+        EXPECT_EQ(place.bottom, c.expected.bottom);
+    }
+}
+
+TEST_F(ChooseSectionTest, StandsOverItsOwnerOnlyWhereItHasOne) {
+    InstallOutline(TwoGroups());
+    EXPECT_EQ(RunChooseSection(kMainWindow, 5, gApp.font), 0);
+    EXPECT_FALSE(dialogs.runs.back().moved) << "an owner with no place on the screen";
+    dialogs.ownerRect = SurfaceRect{100, 50, 620, 770};
+    EXPECT_EQ(RunChooseSection(kMainWindow, 5, gApp.font), 0);
+    const SurfaceRect place = dialogs.runs.back().place;
+    EXPECT_TRUE(dialogs.runs.back().moved);
+    EXPECT_EQ(place.left, 100 + (520 - 390) / 2);
+    EXPECT_EQ(place.top, 50 + (720 - 648) / 2);
+    EXPECT_EQ(place.right - place.left, 390);
+    EXPECT_EQ(place.bottom - place.top, 648);
+}
+
 TEST_F(ChooseSectionTest, TheIndexCommandOpensTheLessonTapped) {
     InstallOutline(TwoGroups());
     AddLesson(3, 20);

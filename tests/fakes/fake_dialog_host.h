@@ -39,6 +39,10 @@ class FakeDialogHost final : public DialogHost {
         intptr_t result = 0;
         uint32_t prepareFlags = 0;
         bool prepared = false;
+        // Its rectangle on the screen: at first its template's size, a pixel
+        // a unit, at the origin; then where MoveDialog put it.
+        SurfaceRect place{};
+        bool moved = false;
         int32_t focus = 0;
         std::vector<Control> controls;
         struct Scroll {
@@ -50,6 +54,9 @@ class FakeDialogHost final : public DialogHost {
     // What the test chooses.
     Surface* surface = nullptr;  // the dialogs' own surface (GetDC)
     SurfaceRect client = {0, 0, 240, 294};
+    // The rectangle on the screen of every window that owns a dialog; empty
+    // by default, as for a dialog without an owner.
+    SurfaceRect ownerRect{};
     int32_t scrollBarWidth = 13;
     uint32_t baseUnits = 4 | (8 << 16);
     int32_t pixelsPerInch = 96;
@@ -70,6 +77,7 @@ class FakeDialogHost final : public DialogHost {
         run.dialog = &dialog;
         run.owner = owner;
         run.proc = proc;
+        run.place = SurfaceRect{0, 0, dialog.width, dialog.height};
         for (int32_t i = 0; i < dialog.controlCount; ++i) {
             const DialogControl& c = dialog.controls[i];
             Control control;
@@ -140,6 +148,21 @@ class FakeDialogHost final : public DialogHost {
     void PrepareDialog(WindowHandle dialog, uint32_t flags) override {
         Get(dialog).prepared = true;
         Get(dialog).prepareFlags = flags;
+    }
+    void GetWindowRect(WindowHandle window, SurfaceRect* out) override {
+        *out = SurfaceRect{};
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (HandleOf(i) == window) {
+                *out = runs[i].place;
+                return;
+            }
+            if (runs[i].owner == window)
+                *out = ownerRect;
+        }
+    }
+    void MoveDialog(WindowHandle dialog, const SurfaceRect& place) override {
+        Get(dialog).place = place;
+        Get(dialog).moved = true;
     }
     Surface* GetDC(WindowHandle) override {
         if (surface != nullptr)
