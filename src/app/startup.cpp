@@ -1,10 +1,13 @@
 #include "app/startup.h"
 
+#include <cctype>
 #include <cstddef>
 
 #include "app/font_dialog.h"
 #include "app/session.h"
 #include "calendar/daily_lesson.h"
+#include "platform/platform.h"
+#include "platform/utf.h"
 #include "settings/settings.h"
 #include "state/app_state.h"
 
@@ -45,6 +48,32 @@ void AskForFontAtFirstStart(WindowHandle mainWindow) {
     if (gApp.quitRequested || gApp.font.faceName[0] != 0)
         return;
     ChooseMainViewFont(mainWindow, true);
+}
+
+void TellStartupProblems(WindowHandle mainWindow, const std::string& settingsProblem,
+                         const std::string& refusedAlmanac) {
+    if (gApp.quitRequested)
+        return;
+    if (!settingsProblem.empty()) {
+        std::string text = settingsProblem + ".";
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        ShowMessageBox(mainWindow, Utf8ToUtf16(text).c_str(), u"Tavrelon",
+                       kMbOk | kMbIconExclamation);
+    }
+    if (!refusedAlmanac.empty()) {
+        const std::string text =
+            "The almanac " + refusedAlmanac + ". The built-in almanac is shown instead.";
+        ShowMessageBox(mainWindow, Utf8ToUtf16(text).c_str(), u"Tavrelon",
+                       kMbOk | kMbIconExclamation);
+    }
+}
+
+SecondLaunch AnswerSecondLaunch(bool ending, WindowHandle mainWindow, WindowHandle activeWindow) {
+    if (ending)
+        return SecondLaunch::kEnding;
+    if (activeWindow == mainWindow)
+        return SecondLaunch::kToday;
+    return activeWindow != 0 ? SecondLaunch::kLeave : SecondLaunch::kRaise;
 }
 
 }  // namespace tav

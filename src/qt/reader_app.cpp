@@ -51,27 +51,131 @@ int PrintInstead(const char* why, bool today) {
     return PrintLessonCommand(0, nullptr, today);
 }
 
-}  // namespace
-
-int RunReader(int argc, char** argv, bool today, const std::string& refusedAlmanac) {
-    if (!HasDisplay()) {
-        return PrintInstead("no display is available (DISPLAY and WAYLAND_DISPLAY are unset)",
-                            today);
-    }
-    const bool platformChosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
-    if (!platformChosen) {
-        // When the display cannot be opened Qt falls back to drawing
-        // offscreen, which this process then notices.
+// The Qt platform, chosen before the application is made. Where the user
+// named none, the display's own is asked for with Qt's offscreen platform
+// behind it, so that a display that cannot be opened is noticed
+// (DisplayOpened) instead of ending the process. False when no display is
+// named at all; `*chosenHere` whether the choice was this function's.
+bool ChooseQtPlatform(bool* chosenHere) {
+    *chosenHere = false;
+    if (!HasDisplay())
+        return false;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        *chosenHere = true;
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         qputenv("QT_QPA_PLATFORM",
                 wayland != nullptr && wayland[0] != 0 ? "wayland;xcb;offscreen" : "xcb;offscreen");
     }
+    return true;
+}
+
+// Once the application is made: false when Qt fell back to drawing
+// offscreen from the display ChooseQtPlatform chose.
+bool DisplayOpened(bool chosenHere) {
+    if (!chosenHere)
+        return true;
+    qunsetenv("QT_QPA_PLATFORM");
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+// Makes this process the running copy on the socket `socketName`, holding
+// `lock`, or hands the launch over to the one that is. False, with the
+// process's exit status, when this process is to end.
+bool ClaimRunningCopy(const QString& socketName, QLockFile* lock, int* exitStatus) {
+    lock->setStaleLockTime(0);  // held for the life of the process, however long
+    switch (BecomeTheRunningCopy(socketName, lock, kHandOverTimeoutMs)) {
+        case Claim::kHandedOver:
+            *exitStatus = 0;
+            return false;
+        case Claim::kNoAnswer:
+            std::fputs("tavrelon: another copy is running but does not answer\n", stderr);
+            *exitStatus = 1;
+            return false;
+        case Claim::kClaimed:
+            break;
+    }
+    return true;
+}
+
+// The platform of the reader's window, installed in gPlatform for as long as
+// this lives. What was there before is put back when it goes, whichever way
+// RunReader returns, so gPlatform never points at what RunReader destroyed:
+// the window that MakeReaderWindow installs included.
+class InstalledPlatform {
+  public:
+    explicit InstalledPlatform(const std::string& registryPath) : saved_(gPlatform) {
+        gPlatform.registry = &registry;
+        gPlatform.shell = &shell_;
+        gPlatform.dialogs = &dialogs_;
+        gPlatform.clipboard = &clipboard_;
+        gPlatform.bitmaps = &bitmaps_;
+        registry.Open(registryPath);
+    }
+    ~InstalledPlatform() {
+        gPlatform.registry = saved_.registry;
+        gPlatform.shell = saved_.shell;
+        gPlatform.dialogs = saved_.dialogs;
+        gPlatform.clipboard = saved_.clipboard;
+        gPlatform.bitmaps = saved_.bitmaps;
+        gPlatform.window = saved_.window;
+    }
+    InstalledPlatform(const InstalledPlatform&) = delete;
+    InstalledPlatform& operator=(const InstalledPlatform&) = delete;
+
+    FileRegistry registry;
+
+  private:
+    const Platform saved_;
+    QtShell shell_;
+    QtDialogHost dialogs_;
+    QtClipboard clipboard_;
+    QtBitmaps bitmaps_;
+};
+
+// The handheld filled its screen; on a desktop the window takes a
+// comfortable reading column of the screen.
+QSize ReadingColumn() {
+    QSize size(520, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        size = size.boundedTo(QSize(area.width() * 9 / 10, area.height() * 9 / 10));
+    }
+    return size;
+}
+
+}  // namespace
+
+std::unique_ptr<ReaderWindow> MakeReaderWindow(const char16_t* commandLine) {
+    BeginStartup(commandLine);
+    // A desktop window keeps its text off the window's edges.
+    gApp.pageMargins = true;
+    LoadSession();
+    if (gApp.quitRequested)
+        return nullptr;
+    auto window = std::make_unique<ReaderWindow>();
+    gPlatform.window = window.get();
+    return window;
+}
+
+void ShowReaderWindow(ReaderWindow* window, QSize size) {
+    window->resize(size);
+    if (gSwitches.fullScreen != 0) {
+        window->showFullScreen();
+    } else {
+        window->ShowAtStoredPlace();
+    }
+    window->Create();
+}
+
+int RunReader(int argc, char** argv, bool today, const std::string& refusedAlmanac) {
+    bool platformChosenHere = false;
+    if (!ChooseQtPlatform(&platformChosenHere)) {
+        return PrintInstead("no display is available (DISPLAY and WAYLAND_DISPLAY are unset)",
+                            today);
+    }
     QApplication app(argc, argv);
-    if (!platformChosen) {
-        qunsetenv("QT_QPA_PLATFORM");
-        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            return PrintInstead("the display cannot be opened", today);
-        }
+    if (!DisplayOpened(platformChosenHere)) {
+        return PrintInstead("the display cannot be opened", today);
     }
     QApplication::setApplicationName(QStringLiteral("Tavrelon"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrelon"));
@@ -82,22 +186,10 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
     const std::string registryPath = FileRegistry::DefaultPath();
     const QString socketName = InstanceSocketName(SettingsFolder(registryPath));
     QLockFile startLock(InstanceLockPath(SettingsFolder(registryPath)));
-    startLock.setStaleLockTime(0);  // held for the life of the process, however long
-    switch (BecomeTheRunningCopy(socketName, &startLock, kHandOverTimeoutMs)) {
-        case Claim::kHandedOver:
-            return 0;
-        case Claim::kNoAnswer:
-            std::fputs("tavrelon: another copy is running but does not answer\n", stderr);
-            return 1;
-        case Claim::kClaimed:
-            break;
+    if (int status = 0; !ClaimRunningCopy(socketName, &startLock, &status)) {
+        return status;
     }
-    FileRegistry registry;
-    gPlatform.registry = &registry;
-    registry.Open(registryPath);
-    BeginStartup(today ? u"/today" : u"");
-    // A desktop window keeps its text off the window's edges.
-    gApp.pageMargins = true;
+    const InstalledPlatform platform(registryPath);
 
     ReaderWindow* windowPointer = nullptr;
     bool quitOnceShown = false;  // a --quit that came while the reader was starting
@@ -123,68 +215,39 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
                      qPrintable(listenError));
     }
 
-    QtShell shell;
-    gPlatform.shell = &shell;
-    QtDialogHost dialogs;
-    gPlatform.dialogs = &dialogs;
-    QtClipboard clipboard;
-    gPlatform.clipboard = &clipboard;
-    QtBitmaps bitmaps;
-    gPlatform.bitmaps = &bitmaps;
-    LoadSession();
-    if (gApp.quitRequested) {
+    const std::unique_ptr<ReaderWindow> window = MakeReaderWindow(today ? u"/today" : u"");
+    if (window == nullptr) {
         // Memory ran out while the settings were read: the message has been
         // shown, and the reader ends before it has a window.
         return 0;
     }
-
-    ReaderWindow window;
-    gPlatform.window = &window;
-    windowPointer = &window;
-    UnixSignalWatcher signalWatcher([&window](int) { window.RequestQuit(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.RequestQuit(); });
-
-    // The handheld filled its screen; on a desktop the window takes a
-    // comfortable reading column of the screen.
-    QSize size(520, 720);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        size = size.boundedTo(QSize(area.width() * 9 / 10, area.height() * 9 / 10));
-    }
-    window.resize(size);
+    windowPointer = window.get();
+    UnixSignalWatcher signalWatcher([&window](int) { window->RequestQuit(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),
+                     [&window](QSessionManager&) { window->RequestQuit(); });
     // For bench/run.sh only (not in --help): end once the first frame is
     // drawn, as the minimal Qt program it is compared with does.
     if (qEnvironmentVariableIsSet("TAVRELON_EXIT_AFTER_FIRST_FRAME"))
-        window.EndAfterFirstFrame();
-    if (gSwitches.fullScreen != 0) {
-        window.showFullScreen();
-    } else {
-        window.ShowAtStoredPlace();
-    }
-    window.Create();
+        window->EndAfterFirstFrame();
+    ShowReaderWindow(window.get(), ReadingColumn());
     if (quitOnceShown) {
-        window.RequestQuit();
+        window->RequestQuit();
     }
-    window.TellStartupProblems(registry.OpenProblem(), refusedAlmanac);
+    if (!window->quitRequested()) {
+        TellStartupProblems(window->handle(), platform.registry.OpenProblem(), refusedAlmanac);
+    }
     // The first start asks for a font, over the window it will apply to.
-    if (!window.quitRequested()) {
-        AskForFontAtFirstStart(window.handle());
+    if (!window->quitRequested()) {
+        AskForFontAtFirstStart(window->handle());
     }
 
     // A quit asked for before the loop runs (during the "Resource not
     // found" message, say, whose own loop took the request) ends the reader
     // here instead of leaving it running without a window.
-    const int status = window.quitRequested() ? window.exitCode() : QApplication::exec();
+    const int status = window->quitRequested() ? window->exitCode() : QApplication::exec();
     // A quit that did not come through the window (the session ending)
     // still leaves through its destruction, which saves the settings once.
-    window.DestroyWindow(window.handle());
-    gPlatform.window = nullptr;
-    gPlatform.dialogs = nullptr;
-    gPlatform.shell = nullptr;
-    gPlatform.clipboard = nullptr;
-    gPlatform.registry = nullptr;
-    gPlatform.bitmaps = nullptr;
+    window->DestroyWindow(window->handle());
     // Returning destroys the application, whose X11 clipboard then hands
     // what the reader copied to a clipboard manager, where one runs, so
     // that it can still be pasted after the reader has ended.

@@ -16,16 +16,15 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <iterator>
 
 #include "app/desktop.h"
 #include "app/main_window.h"
 #include "app/menu.h"
+#include "app/startup.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
-#include "platform/utf.h"
 #include "qt/single_instance.h"
 #include "state/app_state.h"
 
@@ -345,25 +344,6 @@ void ReaderWindow::BuildBar() {
     addAction(openMenu);
 }
 
-void ReaderWindow::TellStartupProblems(const std::string& settingsProblem,
-                                       const std::string& refusedAlmanac) {
-    if (quitRequested_)
-        return;
-    // A reader started from the desktop's menu has no terminal to read.
-    if (!settingsProblem.empty()) {
-        std::string text = settingsProblem + ".";
-        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-        ShowMessageBox(handle(), Utf8ToUtf16(text).c_str(), u"Tavrelon",
-                       kMbOk | kMbIconExclamation);
-    }
-    if (!refusedAlmanac.empty()) {
-        const std::string text =
-            "The almanac " + refusedAlmanac + ". The built-in almanac is shown instead.";
-        ShowMessageBox(handle(), Utf8ToUtf16(text).c_str(), u"Tavrelon",
-                       kMbOk | kMbIconExclamation);
-    }
-}
-
 void ReaderWindow::ShowAtStoredPlace() {
     WindowPlacement placement{};
     if (!LoadWindowPlacement(&placement)) {
@@ -554,16 +534,19 @@ void ReaderWindow::RequestQuit() {
 }
 
 QByteArray ReaderWindow::AnswerLaunch() {
-    if (destroyed_ || quitRequested_) {
-        return kAnswerEnding;
-    }
-    QWidget* active = QApplication::activeWindow();
-    if (active == this) {
-        Send(kWmCommand, kCmdToday, 0);
-        return "today";
-    }
-    if (active != nullptr) {
-        return "busy";  // one of its dialogs is in front: leave it be
+    // The window in front, if it is one of the reader's, by its handle.
+    const QWidget* active = QApplication::activeWindow();
+    const WindowHandle front = active == this ? handle() : reinterpret_cast<WindowHandle>(active);
+    switch (AnswerSecondLaunch(destroyed_ || quitRequested_, handle(), front)) {
+        case SecondLaunch::kEnding:
+            return kAnswerEnding;
+        case SecondLaunch::kToday:
+            Send(kWmCommand, kCmdToday, 0);
+            return "today";
+        case SecondLaunch::kLeave:
+            return "busy";
+        case SecondLaunch::kRaise:
+            break;
     }
     if (isMinimized()) {
         showNormal();

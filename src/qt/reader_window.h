@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <map>
 #include <memory>
-#include <string>
 
 #include "platform/window_host.h"
 #include "qt/qt_surface.h"
@@ -88,10 +87,6 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     // Shows in the frame and the Today button what the program now shows
     // (after every message; tests call it after changing the lesson directly).
     void ShowWhereTheReaderIs();
-    // Tells, in a message box each, what went wrong before the window could
-    // say so (it went to stderr already): a settings file moved aside, an
-    // almanac file refused. Empty texts are nothing to tell.
-    void TellStartupProblems(const std::string& settingsProblem, const std::string& refusedAlmanac);
     // Shows the window where it was at the end of the last run (size,
     // place, maximised or full screen), kept within the screens there are
     // now; where nothing is stored, as it is.
@@ -124,10 +119,10 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     void EndAfterFirstFrame() { endAfterFirstFrame_ = true; }
     bool created() const { return created_; }
 
-    // What a second launch gets from this window: "today" after running the
-    // Today command when the main window is the active one, "busy" when one
-    // of its dialogs is, "raised" after bringing the window to the front
-    // otherwise, "ending" when the window is gone.
+    // Carries out the program's answer to a second launch (AnswerSecondLaunch)
+    // and says what it did: "today" after the Today command, "busy" for a
+    // dialog in front, "raised" after bringing the window to the front,
+    // "ending" when the window is gone.
     QByteArray AnswerLaunch();
 
     // WindowHost

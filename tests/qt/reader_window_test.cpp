@@ -251,6 +251,10 @@ TEST_F(ReaderWindowTest, ASecondLaunchIsAnsweredFromTheActiveWindow) {
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
     EXPECT_EQ(window->AnswerLaunch(), "raised");
     EXPECT_EQ(gApp.lesson, kTodaysLesson + 1);
+
+    // The window gone: nothing is taken over.
+    window->DestroyWindow(window->handle());
+    EXPECT_EQ(window->AnswerLaunch(), "ending");
 }
 
 TEST_F(ReaderWindowTest, ClosingTheWindowSavesTheSettingsOnce) {
@@ -426,15 +430,20 @@ TEST_F(ReaderWindowTest, DesktopKeysAndTheContextMenu) {
 
 TEST_F(ReaderWindowTest, StartupProblemsAreToldOnce) {
     Start();
-    window->TellStartupProblems(
-        "cannot read the settings in /x/registry.reg (not UTF-8); moved the "
-        "file to /x/registry.reg.bad and started from the defaults",
-        "");
+    TellStartupProblems(window->handle(),
+                        "cannot read the settings in /x/registry.reg (not UTF-8); moved the "
+                        "file to /x/registry.reg.bad and started from the defaults",
+                        "");
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_NE(shell.boxes[0].text.find(u"/x/registry.reg.bad"), std::u16string::npos);
     EXPECT_EQ(shell.boxes[0].owner, window->handle());
-    window->TellStartupProblems("", "");
+    TellStartupProblems(window->handle(), "", "");
     EXPECT_EQ(shell.boxes.size(), 1u) << "nothing to tell, nothing told";
+    TellStartupProblems(window->handle(), "", "file /x/a.pack is no almanac pack");
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[1].text,
+              u"The almanac file /x/a.pack is no almanac pack. The built-in almanac is shown "
+              u"instead.");
 }
 
 TEST_F(ReaderWindowTest, NightReadingDrawsLightOnDarkAndIsStored) {

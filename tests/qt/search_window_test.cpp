@@ -18,13 +18,13 @@
 #include <string>
 
 #include "app/almanac_setup.h"
-#include "app/startup.h"
 #include "fakes/fake_shell.h"
 #include "platform/file_io.h"
 #include "platform/file_registry.h"
 #include "platform/platform.h"
 #include "qt/qt_dialog_host.h"
 #include "qt/reader_window.h"
+#include "qt/start_reader.h"
 #include "search/search_keyboard.h"
 #include "state/app_state.h"
 #include "store/display_text.h"
@@ -50,15 +50,8 @@ class SearchWindowTest : public ::testing::Test {
         gPlatform.shell = &shell;
         gPlatform.registry = &registry;
         gPlatform.dialogs = &dialogs;
-        BeginStartup(u"");
-        LoadSession();
-        window = std::make_unique<qt::ReaderWindow>();
-        gPlatform.window = window.get();
-        window->resize(320, 480);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->Create();
-        QApplication::processEvents();
+        window = StartReaderWindow(u"", QSize(320, 480));
+        ASSERT_NE(window, nullptr);
     }
 
     void TearDown() override {
