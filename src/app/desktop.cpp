@@ -44,20 +44,17 @@ int32_t DefaultCellHeight(TextView* view) {
     return metrics.tmHeight;
 }
 
-void Zoom(WindowHandle window, uint16_t command) {
-    TextView* view = gApp.mainView;
-    if (view == nullptr)
-        return;
-    int32_t height = 0;
-    if (command == kCmdZoomReset) {
-        height = DefaultCellHeight(view);
-    } else {
-        height = ZoomStep(ReadingCellHeight(view), command == kCmdZoomIn);
-    }
+// The reading size `height` (0 or less: none) laid out in the MainView.
+void ZoomTo(WindowHandle window, int32_t height) {
     if (height <= 0 || height == gApp.font.height)
         return;
     gApp.font.height = height;
     ApplyMainViewFont(window);
+}
+
+void ZoomStepFrom(WindowHandle window, bool larger) {
+    if (gApp.mainView != nullptr)
+        ZoomTo(window, ZoomStep(ReadingCellHeight(gApp.mainView), larger));
 }
 
 bool DesktopIsDark() {
@@ -90,21 +87,23 @@ bool NightReading(bool desktopIsDark) {
     return gApp.night < 0 ? desktopIsDark : gApp.night != 0;
 }
 
-bool HandleDesktopCommand(WindowHandle window, uint16_t id) {
-    switch (id) {
-        case kCmdZoomIn:
-        case kCmdZoomOut:
-        case kCmdZoomReset:
-            Zoom(window, id);
-            return true;
-        case kCmdNight:
-            gApp.night = NightReading(DesktopIsDark()) ? 0 : 1;
-            ShowNight(window);
-            RepaintMainView(window);
-            return true;
-        default:
-            return false;
-    }
+void ZoomIn(WindowHandle window) {
+    ZoomStepFrom(window, true);
+}
+
+void ZoomOut(WindowHandle window) {
+    ZoomStepFrom(window, false);
+}
+
+void ZoomReset(WindowHandle window) {
+    if (gApp.mainView != nullptr)
+        ZoomTo(window, DefaultCellHeight(gApp.mainView));
+}
+
+void ToggleNightReading(WindowHandle window) {
+    gApp.night = NightReading(DesktopIsDark()) ? 0 : 1;
+    ShowNight(window);
+    RepaintMainView(window);
 }
 
 void ShowDesktopState(WindowHandle window) {

@@ -26,9 +26,14 @@ constexpr int32_t kLargestZoom = 144;
 // height.
 int32_t ZoomStep(int32_t cellHeight, bool larger);
 
-// Runs the desktop's commands (kCmdZoomIn, kCmdZoomOut, kCmdZoomReset,
-// kCmdNight); false for any other ID.
-bool HandleDesktopCommand(WindowHandle window, uint16_t id);
+// The desktop's commands (rows of commands.h): the reading size a step
+// larger or smaller, or the platform's default size, each laid out again
+// with the text at the top kept there; night reading turned over, its check
+// mark following.
+void ZoomIn(WindowHandle window);
+void ZoomOut(WindowHandle window);
+void ZoomReset(WindowHandle window);
+void ToggleNightReading(WindowHandle window);
 
 // Shows the desktop's state in a new window: night reading and its check
 // mark. The main window's creation calls it.

@@ -1,5 +1,5 @@
-// The main window procedure and its command handler: the reader's only entry
-// points once it runs. The platform layer turns its events into these
+// The main window procedure: the reader's only entry point once it runs
+// (its commands are in commands.h). The platform layer turns its events into these
 // messages (messages.h); everything the window does in answer is here.
 #pragma once
 
@@ -19,18 +19,14 @@ namespace tav {
 //   kWmKeyDown    wParam: virtual-key code; result 0 when the key is known
 //   kWmVScroll    wParam: request code (low word), thumb position (high word)
 //   kWmLButtonDown lParam: x (low word) and y (high word) in the client area
-//   kWmCommand    wParam: command ID (low word)
+//   kWmCommand    wParam: command ID (low word), run by HandleCommand
 //   kWmHelp       the desktop's help key: the About box
 //   kWmQuitReader destroys the window, which saves the settings
 // Anything else goes to the host's DefWindowProc.
 intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// Runs command `id`; false when the reader has no such command (the caller
-// passes it on to the platform).
-bool HandleCommand(WindowHandle window, uint16_t id);
-
-// Whether command `id` does something in this build: the platform layer
-// shows the other menu items and buttons disabled.
-bool IsCommandAvailable(uint16_t id);
+// Destroys the main window, which saves the settings and ends the loop: the
+// Exit command, message 0x3FF and the shell's request to close.
+void CloseMainWindow(WindowHandle window);
 
 }  // namespace tav

@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "app/commands.h"
 #include "app/desktop.h"
 #include "app/main_window.h"
-#include "app/menu.h"
 #include "app/startup.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -49,15 +49,8 @@ QString ScrollBarStyle(bool night) {
              night ? "#b0b0b0" : "#5f5f5f");
 }
 
-QString MenuText(const char16_t* text, QString* shortcut) {
-    const QString all = QString::fromUtf16(text);
-    const qsizetype split = all.indexOf(QChar(kMenuShortcutSeparator));
-    if (split < 0) {
-        shortcut->clear();
-        return all;
-    }
-    *shortcut = all.mid(split + 1);
-    return all.left(split);
+QString Text(const char16_t* text) {
+    return QString::fromUtf16(text);
 }
 
 }  // namespace
@@ -262,7 +255,7 @@ void ReaderWindow::AfterFirstFrame() {
 }
 
 void ReaderWindow::BuildBar() {
-    bar_ = new QToolBar(QStringLiteral("Go"), this);
+    bar_ = new QToolBar(Text(kGoMenuText), this);
     bar_->setMovable(false);
     bar_->setFloatable(false);
     bar_->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -271,34 +264,31 @@ void ReaderWindow::BuildBar() {
 
     auto* menu = new QMenu(this);
     goMenu_ = menu;
-    for (int i = 0; i < kGoMenuCount; ++i) {
-        const MenuItem& item = kGoMenu[i];
-        if (item.id == 0) {
-            menu->addSeparator();
+    for (const CommandRow& row : Commands()) {
+        if (row.menuText == nullptr && row.shortcut == nullptr)
             continue;
+        auto* action = new QAction(this);
+        if (row.menuText != nullptr) {
+            if (row.separatorAbove)
+                menu->addSeparator();
+            action->setText(Text(row.menuText));
+            menu->addAction(action);
         }
-        QString shortcut;
-        auto* action = new QAction(MenuText(item.text, &shortcut), this);
-        if (!shortcut.isEmpty()) {
-            // Bound in the whole window, never taking away the keys the
-            // view pages with. Ctrl+= is Ctrl++ on keyboards where + needs Shift.
-            QList<QKeySequence> keys{QKeySequence(shortcut)};
-            if (item.id == kCmdZoomIn)
-                keys.append(QKeySequence(QStringLiteral("Ctrl+=")));
+        if (row.shortcut != nullptr) {
+            // Bound in the whole window; none takes a key the view pages with.
+            QList<QKeySequence> keys{QKeySequence(Text(row.shortcut))};
+            if (row.otherShortcut != nullptr)
+                keys.append(QKeySequence(Text(row.otherShortcut)));
             action->setShortcuts(keys);
             action->setShortcutContext(Qt::WindowShortcut);
             addAction(action);
         }
-        action->setCheckable(IsCheckableCommand(item.id));
-        action->setEnabled(IsCommandAvailable(item.id));
-        const uint16_t id = item.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        menu->addAction(action);
-        actions_[id] = action;
+        action->setCheckable(row.checkable);
+        AddCommand(row.id, action);
     }
     auto* go = new QToolButton(bar_);
     goButton_ = go;
-    go->setText(QString::fromUtf16(kGoMenuText));
+    go->setText(Text(kGoMenuText));
     go->setMenu(menu);
     go->setPopupMode(QToolButton::InstantPopup);
     go->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -310,23 +300,18 @@ void ReaderWindow::BuildBar() {
     const QPixmap strip(QStringLiteral(":/art/toolbar.png"));
     const QPixmap strip2x(QStringLiteral(":/art/toolbar@2x.png"));
     bar_->setIconSize(QSize(kToolImageSize, kToolImageSize));
-    for (int i = 0; i < kToolButtonCount; ++i) {
-        const ToolButton& button = kToolButtons[i];
-        QIcon icon(strip.copy(button.image * kToolImageSize, 0, kToolImageSize, kToolImageSize));
-        QPixmap sharp = strip2x.copy(button.image * kToolImageSize * 2, 0, kToolImageSize * 2,
-                                     kToolImageSize * 2);
+    for (int place = 0; const CommandRow* row = ToolButtonAt(place); ++place) {
+        const int image = row->toolImage;
+        QIcon icon(strip.copy(image * kToolImageSize, 0, kToolImageSize, kToolImageSize));
+        QPixmap sharp =
+            strip2x.copy(image * kToolImageSize * 2, 0, kToolImageSize * 2, kToolImageSize * 2);
         sharp.setDevicePixelRatio(2.0);
         icon.addPixmap(sharp);
-        QAction* action = bar_->addAction(icon, QString::fromUtf16(button.tooltip));
-        action->setToolTip(QString::fromUtf16(button.tooltip));
-        action->setEnabled(IsCommandAvailable(button.command));
-        if (button.command == kCmdToday)
+        QAction* action = bar_->addAction(icon, Text(row->tooltip));
+        action->setToolTip(Text(row->tooltip));
+        if (row->id == kCmdToday)
             todayButton_ = action;
-        const uint16_t id = button.command;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        if (actions_.count(id) == 0) {
-            actions_[id] = action;
-        }
+        AddCommand(row->id, action);
     }
     for (QWidget* w : bar_->findChildren<QWidget*>()) {
         w->setFocusPolicy(Qt::NoFocus);
@@ -342,6 +327,20 @@ void ReaderWindow::BuildBar() {
     connect(openMenu, &QAction::triggered, this,
             [this] { OpenGoMenu(goButton_->mapToGlobal(QPoint(0, goButton_->height()))); });
     addAction(openMenu);
+}
+
+void ReaderWindow::AddCommand(uint16_t id, QAction* action) {
+    action->setEnabled(IsCommandAvailable(id));
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    commandActions_.emplace_back(id, action);
+    // The menu item, or the button of a command without one, shows the mark.
+    if (actions_.count(id) == 0)
+        actions_[id] = action;
+}
+
+void ReaderWindow::UpdateCommandStates() {
+    for (const auto& [id, action] : commandActions_)
+        action->setEnabled(IsCommandAvailable(id));
 }
 
 void ReaderWindow::ShowAtStoredPlace() {
@@ -393,8 +392,10 @@ void ReaderWindow::ShowWhereTheReaderIs() {
     // Every message of the program comes here (each line of a scroll too);
     // an unchanged tooltip is not set again, which would have the bar
     // update its button each time.
-    const QString tip = QStringLiteral("Today\n") + QString::fromUtf16(text);
-    if (todayButton_ != nullptr && todayButton_->toolTip() != tip)
+    if (todayButton_ == nullptr)
+        return;
+    const QString tip = todayButton_->text() + QChar(u'\n') + QString::fromUtf16(text);
+    if (todayButton_->toolTip() != tip)
         todayButton_->setToolTip(tip);
 }
 
@@ -423,6 +424,7 @@ intptr_t ReaderWindow::Send(uint32_t message, uintptr_t wParam, intptr_t lParam)
     if (message != kWmPaint && !destroyed_) {
         view_->update();
         ShowWhereTheReaderIs();
+        UpdateCommandStates();
     }
     return result;
 }

@@ -1,8 +1,8 @@
 // The reader's main window: the Qt counterpart of the handheld's window
 // with its command bar, scroll bar and client area.
 //
-// It owns nothing of the program's behaviour: it builds the bar from the
-// menu and tool-button tables, turns Qt's events into the program's messages
+// It owns nothing of the program's behaviour: it builds the bar, the menu
+// and the shortcuts from the command table, turns Qt's events into the program's messages
 // for MainWindowProc, and implements the WindowHost the core reaches back
 // through. The view's pixels live in a QtSurface back buffer that the core
 // paints and the view widget shows.
@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/window_host.h"
 #include "qt/qt_surface.h"
@@ -148,6 +150,10 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     void BuildBar();
     void OnScrollAction(int action);
     void OnCommand(uint16_t id);
+    // Runs command `id` when `action` is triggered, and keeps its enabled
+    // state with IsCommandAvailable.
+    void AddCommand(uint16_t id, QAction* action);
+    void UpdateCommandStates();
 
     ViewWidget* view_;
     QScrollBar* scrollBar_;
@@ -156,7 +162,8 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     QToolButton* goButton_ = nullptr;
     QAction* todayButton_ = nullptr;
     std::map<uint16_t, QAction*> actions_;  // menu items and tool buttons by command
-    std::map<uint16_t, bool> checks_;       // the check marks as the program set them
+    std::vector<std::pair<uint16_t, QAction*>> commandActions_;  // every one of them
+    std::map<uint16_t, bool> checks_;  // the check marks as the program set them
     int32_t scrollPosition_ = 0;
     bool created_ = false;
     bool destroyed_ = false;

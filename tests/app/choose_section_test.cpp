@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/choose_section.h"
+#include "app/commands.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/open_lesson.h"

@@ -2,10 +2,11 @@
 // start-up choices it is created with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "app/commands.h"
 #include "app/main_window.h"
-#include "app/menu.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "clipboard/copy_lesson.h"
@@ -117,25 +118,51 @@ TEST_F(MainWindowTest, KeysReachTheViewAndOthersAreNotHandled) {
     EXPECT_EQ(MainWindowProc(kMainWindow, kWmKeyDown, kVkF3, 0), 1);
 }
 
-TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemGoToThePlatform) {
+// The reader's commands are these and no others: each is handled by the
+// core, none falls to the platform; any other ID (the "Go" button's among
+// them) goes to the platform.
+TEST_F(MainWindowTest, EveryCommandIsHandledAndOtherIdsGoToThePlatform) {
+    AddLesson(kTodaysLesson - 1, 40);
     AddLesson(kTodaysLesson, 40);
+    AddLesson(kTodaysLesson + 1, 40);
     Start(u"");
-    for (uint16_t id : {kCmdGoMenu}) {
+    // Exit last: it ends the window.
+    const std::vector<uint16_t> commands = {
+        kCmdAbout,         kCmdCheckForUpdates,
+        kCmdFont,          kCmdZoomIn,
+        kCmdZoomOut,       kCmdZoomReset,
+        kCmdReverse,       kCmdNight,
+        kCmdToday,         kCmdIndex,
+        kCmdChooseArticle, kCmdBookmark,
+        kCmdPrevious,      kCmdNext,
+        kCmdSearch,        kCmdSearchAgain,
+        kCmdCopy,          kCmdAppend,
+        kCmdExit,
+    };
+    for (uint16_t id : commands) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(IsCommandAvailable(id));
+        host.defaultHandled.clear();
+        EXPECT_EQ(Command(id), 0);
+        EXPECT_TRUE(host.defaultHandled.empty());
+    }
+    EXPECT_EQ(host.destroyed, 1) << "Exit ended the window";
+
+    std::vector<uint16_t> table;
+    for (const CommandRow& row : Commands())
+        table.push_back(row.id);
+    std::vector<uint16_t> expected = commands;
+    std::sort(table.begin(), table.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(table, expected);
+
+    for (uint16_t id : {kCmdGoMenu, uint16_t{0}, uint16_t{40008}, uint16_t{65535}}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(IsCommandAvailable(id));
         host.defaultHandled.clear();
-        Command(id);
+        EXPECT_EQ(Command(id), 0);
         EXPECT_EQ(host.defaultHandled, std::vector<uint32_t>{kWmCommand});
     }
-    // Every menu item and tool button names a command of the table.
-    for (int i = 0; i < kToolButtonCount; ++i)
-        EXPECT_NE(kToolButtons[i].command, 0);
-    int available = 0;
-    for (int i = 0; i < kGoMenuCount; ++i)
-        available += kGoMenu[i].id != 0 && IsCommandAvailable(kGoMenu[i].id);
-    EXPECT_EQ(available, 18) << "About, Check For Updates, Font, Reverse, Today, Index, Bookmark, "
-                                "Previous, Next, Copy, Append, Exit, the three sizes, night "
-                                "reading, Search and Search Again";
 }
 
 TEST_F(MainWindowTest, EveryWayOutSavesTheSettingsAndEndsTheLoop) {

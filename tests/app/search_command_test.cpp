@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/search_command.h"

@@ -19,15 +19,20 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/almanac_setup.h"
+#include "app/commands.h"
 #include "app/desktop.h"
+#include "app/main_view.h"
 #include "app/main_window.h"
-#include "app/menu.h"
 #include "app/open_lesson.h"
 #include "app/startup.h"
+#include "clipboard/copy_lesson.h"
+#include "fakes/fake_dialog_host.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
 #include "platform/file_registry.h"
@@ -166,28 +171,249 @@ TEST_F(ReaderWindowTest, TheBarCarriesTheGoMenuAndTheSevenButtons) {
             go = button;
     ASSERT_NE(go, nullptr);
     ASSERT_NE(go->menu(), nullptr);
+    EXPECT_EQ(go->menu(), window->goMenu());
+
+    struct Item {
+        const char* text;  // nullptr: a separator
+        QList<QKeySequence> keys;
+        bool checkable;
+    };
+    const auto key = [](QKeyCombination k) { return QKeySequence(k); };
+    const Item expected[] = {
+        {"&About", {}, false},
+        {"Check For &Updates", {}, false},
+        {nullptr, {}, false},
+        {"F&ont", {key(Qt::CTRL | Qt::Key_F)}, false},
+        {"&Larger Text", {key(Qt::CTRL | Qt::Key_Plus), key(Qt::CTRL | Qt::Key_Equal)}, false},
+        {"S&maller Text", {key(Qt::CTRL | Qt::Key_Minus)}, false},
+        {"Normal Text &Size", {key(Qt::CTRL | Qt::Key_0)}, false},
+        {"Re&verse", {}, true},
+        {"Nig&ht Reading", {key(Qt::CTRL | Qt::Key_N)}, true},
+        {nullptr, {}, false},
+        {"&Today", {key(Qt::CTRL | Qt::Key_Home)}, false},
+        {nullptr, {}, false},
+        {"&Index", {key(Qt::CTRL | Qt::Key_D)}, false},
+        {"&Bookmark", {}, true},
+        {"&Previous Article", {}, false},
+        {"&Next Article", {}, false},
+        {nullptr, {}, false},
+        {"&Search", {key(Qt::ALT | Qt::Key_F3)}, false},
+        {"Search A&gain", {key(Qt::Key_F3)}, false},
+        {nullptr, {}, false},
+        {"&Copy", {key(Qt::CTRL | Qt::Key_C)}, false},
+        {"&Append to ClipBoard", {key(Qt::CTRL | Qt::Key_E)}, false},
+        {nullptr, {}, false},
+        {"E&xit", {key(Qt::CTRL | Qt::Key_Q)}, false},
+    };
     const QList<QAction*> items = go->menu()->actions();
-    ASSERT_EQ(items.size(), kGoMenuCount);
-    for (int i = 0; i < kGoMenuCount; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(items[i]->isSeparator(), kGoMenu[i].id == 0);
-        if (kGoMenu[i].id == 0)
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Item& want = expected[i];
+        QAction* item = items[static_cast<qsizetype>(i)];
+        SCOPED_TRACE(want.text != nullptr ? want.text : "separator");
+        EXPECT_EQ(item->isSeparator(), want.text == nullptr);
+        if (want.text == nullptr)
             continue;
-        QString text = QString::fromUtf16(kGoMenu[i].text);
-        const qsizetype tab = text.indexOf(QChar(kMenuShortcutSeparator));
-        if (tab >= 0) {
-            EXPECT_EQ(items[i]->shortcut(), QKeySequence(text.mid(tab + 1)));
-            text = text.left(tab);
-        }
-        EXPECT_EQ(items[i]->text(), text);
-        EXPECT_EQ(items[i]->isEnabled(), IsCommandAvailable(kGoMenu[i].id));
+        EXPECT_EQ(item->text(), QString::fromUtf8(want.text));
+        EXPECT_EQ(item->shortcuts(), want.keys);
+        EXPECT_EQ(item->isCheckable(), want.checkable);
+        EXPECT_TRUE(item->isEnabled());
+        EXPECT_EQ(window->actions().contains(item), !want.keys.isEmpty())
+            << "the keys work with the menu shut";
     }
     QStringList tooltips;
-    for (QAction* a : bar->actions())
-        if (!a->icon().isNull())
+    for (QAction* a : bar->actions()) {
+        if (!a->icon().isNull()) {
             tooltips << a->toolTip().section('\n', 0, 0);  // Today says more below
+            EXPECT_TRUE(a->isEnabled());
+        }
+    }
     EXPECT_EQ(tooltips, QStringList({"Previous Day", "Today", "Next Day", "Choose Font", "Search",
                                      "Search Again", "Choose Article"}));
+}
+
+// Every command reached every way a user has to it: its menu item, its key
+// and its tool button each run it (what it does shows), and none is left
+// to the platform.
+TEST_F(ReaderWindowTest, EveryCommandRunsFromItsMenuItemItsKeyAndItsButton) {
+    FakeDialogHost dialogs;  // records which dialog a command opens, and cancels it
+    gPlatform.dialogs = &dialogs;
+    struct Uninstall {
+        ~Uninstall() { gPlatform.dialogs = nullptr; }
+    } uninstall;
+
+    // What the commands change, as far as the test can see it.
+    struct Seen {
+        uint16_t lesson = 0;
+        bool reverse = false;
+        bool night = false;
+        int32_t height = 0;  // the reading size asked for
+        int32_t cell = 0;    // the cell of the font it gave
+        bool bookmarked = false;
+        QByteArray rtf;
+        size_t pages = 0;
+        std::vector<uint16_t> dialogs;
+        bool highlight = false;
+        bool destroyed = false;
+    };
+    const auto look = [&] {
+        Seen seen;
+        seen.destroyed = window->destroyed();
+        if (seen.destroyed)
+            return seen;
+        seen.lesson = gApp.lesson;
+        seen.reverse = window->action(kCmdReverse)->isChecked();
+        seen.night = window->action(kCmdNight)->isChecked();
+        seen.height = gApp.font.height;
+        seen.cell = ReadingCellHeight(gApp.mainView);
+        seen.bookmarked = window->action(kCmdBookmark)->isChecked();
+        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+            seen.rtf = data->data("text/rtf");
+        seen.pages = shell.pages.size();
+        for (const FakeDialogHost::Dialog& run : dialogs.runs)
+            seen.dialogs.push_back(run.dialog->id);
+        seen.highlight = gApp.mainView->highlightEnd != 0;
+        return seen;
+    };
+    const auto opened = [](uint16_t dialog) {
+        return [dialog](const Seen&, const Seen& after) {
+            return after.dialogs == std::vector<uint16_t>{dialog};
+        };
+    };
+
+    struct Way {
+        enum Kind { kMenu, kKey, kButton } kind;
+        const char* text;  // the menu item's or the button's
+        QKeyCombination key;
+    };
+    const auto menu = [](const char* text) { return Way{Way::kMenu, text, {}}; };
+    const auto button = [](const char* text) { return Way{Way::kButton, text, {}}; };
+    const auto key = [](QKeyCombination k) { return Way{Way::kKey, nullptr, k}; };
+    struct Case {
+        const char* command;
+        std::vector<Way> ways;
+        std::function<void()> prepare;
+        std::function<bool(const Seen& before, const Seen& after)> done;
+    };
+    const auto toLesson = [this](uint16_t lesson) {
+        return [this, lesson] { OpenLesson(window->handle(), lesson); };
+    };
+    const Case cases[] = {
+        {"About", {menu("&About")}, nullptr, opened(103)},
+        {"Check For Updates",
+         {menu("Check For &Updates")},
+         nullptr,
+         [](const Seen& b, const Seen& a) { return a.pages == b.pages + 1; }},
+        {"Font",
+         {menu("F&ont"), key(Qt::CTRL | Qt::Key_F), button("Choose Font")},
+         nullptr,
+         opened(105)},
+        {"Larger Text",
+         {menu("&Larger Text"), key(Qt::CTRL | Qt::Key_Plus), key(Qt::CTRL | Qt::Key_Equal)},
+         nullptr,
+         [](const Seen& b, const Seen& a) { return a.height > b.height && a.height > b.cell; }},
+        {"Smaller Text",
+         {menu("S&maller Text"), key(Qt::CTRL | Qt::Key_Minus)},
+         nullptr,
+         [](const Seen& b, const Seen& a) { return a.height > 0 && a.height < b.cell; }},
+        {"Normal Text Size",
+         {menu("Normal Text &Size"), key(Qt::CTRL | Qt::Key_0)},
+         [this] {
+             gApp.font.height = 60;
+             ApplyMainViewFont(window->handle());
+         },
+         [](const Seen& b, const Seen& a) { return b.cell > 40 && a.cell < b.cell; }},
+        {"Reverse",
+         {menu("Re&verse")},
+         nullptr,
+         [](const Seen& b, const Seen& a) { return a.reverse != b.reverse; }},
+        {"Night Reading",
+         {menu("Nig&ht Reading"), key(Qt::CTRL | Qt::Key_N)},
+         nullptr,
+         [](const Seen& b, const Seen& a) { return a.night != b.night; }},
+        {"Today",
+         {menu("&Today"), key(Qt::CTRL | Qt::Key_Home), button("Today")},
+         toLesson(12),
+         [](const Seen& b, const Seen& a) { return b.lesson == 12 && a.lesson == kTodaysLesson; }},
+        {"Index", {menu("&Index"), key(Qt::CTRL | Qt::Key_D)}, nullptr, opened(118)},
+        {"Choose Article", {button("Choose Article")}, nullptr, opened(118)},
+        {"Bookmark",
+         {menu("&Bookmark")},
+         nullptr,
+         [](const Seen& b, const Seen& a) { return !b.bookmarked && a.bookmarked; }},
+        {"Previous",
+         {menu("&Previous Article"), button("Previous Day")},
+         toLesson(12),
+         [](const Seen& b, const Seen& a) { return b.lesson == 12 && a.lesson == 11; }},
+        {"Next",
+         {menu("&Next Article"), button("Next Day")},
+         toLesson(12),
+         [](const Seen& b, const Seen& a) { return b.lesson == 12 && a.lesson == 13; }},
+        {"Search",
+         {menu("&Search"), key(Qt::ALT | Qt::Key_F3), button("Search")},
+         nullptr,
+         opened(115)},
+        {"Search Again",
+         {menu("Search A&gain"), key(Qt::Key_F3), button("Search Again")},
+         [] {
+             // Alef, found in every psalm.
+             std::memcpy(gApp.searchPattern, "a", 2);
+             gApp.mainView->highlightStart = gApp.mainView->highlightEnd = 0;
+         },
+         [](const Seen& b, const Seen& a) { return !b.highlight && a.highlight; }},
+        {"Copy",
+         {menu("&Copy"), key(Qt::CTRL | Qt::Key_C)},
+         [] { QGuiApplication::clipboard()->setText(QStringLiteral("before")); },
+         [](const Seen& b, const Seen& a) {
+             return b.rtf.isEmpty() && a.rtf.startsWith("{\\rtf1");
+         }},
+        {"Append",
+         {menu("&Append to ClipBoard"), key(Qt::CTRL | Qt::Key_E)},
+         [] { ASSERT_EQ(CopyLesson(gApp.mainView, false), kCopyOk); },
+         [](const Seen& b, const Seen& a) {
+             return !b.rtf.isEmpty() && a.rtf.size() > b.rtf.size();
+         }},
+        {"Exit",
+         {menu("E&xit"), key(Qt::CTRL | Qt::Key_Q)},
+         nullptr,
+         [](const Seen& b, const Seen& a) { return !b.destroyed && a.destroyed; }},
+    };
+
+    Start();
+    for (const Case& c : cases) {
+        for (const Way& way : c.ways) {
+            const std::string from = way.kind == Way::kMenu ? std::string("its menu item")
+                                     : way.kind == Way::kButton
+                                         ? std::string("its button")
+                                         : QKeySequence(way.key).toString().toStdString();
+            SCOPED_TRACE(std::string(c.command) + " from " + from);
+            if (window->destroyed()) {
+                window.reset();
+                Start();
+            }
+            if (c.prepare)
+                c.prepare();
+            dialogs.runs.clear();
+            const Seen before = look();
+            QAction* action = nullptr;
+            if (way.kind == Way::kMenu) {
+                for (QAction* a : window->goMenu()->actions())
+                    if (a->text() == way.text)
+                        action = a;
+            } else if (way.kind == Way::kButton) {
+                for (QAction* a : window->findChild<QToolBar*>()->actions())
+                    if (!a->icon().isNull() && a->toolTip().section('\n', 0, 0) == way.text)
+                        action = a;
+            }
+            if (way.kind == Way::kKey) {
+                QTest::keyClick(window->view(), way.key.key(), way.key.keyboardModifiers());
+            } else {
+                ASSERT_NE(action, nullptr);
+                action->trigger();
+            }
+            EXPECT_TRUE(c.done(before, look()));
+        }
+    }
 }
 
 TEST_F(ReaderWindowTest, ToolButtonsAndShortcutsRunTheirCommands) {

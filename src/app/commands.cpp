@@ -1,0 +1,222 @@
+#include "app/commands.h"
+
+#include "app/about_box.h"
+#include "app/choose_section.h"
+#include "app/desktop.h"
+#include "app/font_dialog.h"
+#include "app/main_window.h"
+#include "app/open_lesson.h"
+#include "app/search_command.h"
+#include "app/search_dialog.h"
+#include "app/session.h"
+#include "app/update_check.h"
+#include "bookmarks/bookmark_list.h"
+#include "bookmarks/menu_checks.h"
+#include "clipboard/copy_lesson.h"
+#include "state/app_state.h"
+#include "view/paint.h"
+
+namespace tav {
+namespace {
+
+void About(WindowHandle window) {
+    ShowAboutBox(window);
+}
+
+void ChooseFont(WindowHandle window) {
+    ChooseMainViewFont(window, false);
+}
+
+void Reverse(WindowHandle window) {
+    UpdateReverseCheck(window, false);
+    // Repainted at once; the scroll bar is not touched.
+    PaintView(gApp.mainView, true);
+}
+
+void Today(WindowHandle window) {
+    OpenLesson(window, 0);
+}
+
+void ChooseSection(WindowHandle window) {
+    const uint16_t chosen = RunChooseSection(window, gApp.lesson, gApp.font);
+    if (chosen != 0 && chosen != gApp.lesson)
+        OpenLesson(window, chosen);
+}
+
+void Bookmark(WindowHandle window) {
+    ToggleBookmark(window, IsBookmarked());
+    UpdateBookmarkCheck(window, true);
+}
+
+void Previous(WindowHandle window) {
+    StepLesson(window, -1);
+}
+
+void Next(WindowHandle window) {
+    StepLesson(window, +1);
+}
+
+void Search(WindowHandle window) {
+    RunSearchDialog(window);
+}
+
+void FindAgain(WindowHandle window) {
+    SearchAgain(window);
+}
+
+// A copy without memory for its text would be a copy with a lesson missing:
+// the program gives up in order instead.
+void CopyOrAppend(bool append) {
+    if (CopyLesson(gApp.mainView, append) == kCopyNoMemory)
+        AbortForLackOfMemory();
+}
+
+void Copy(WindowHandle) {
+    CopyOrAppend(false);
+}
+
+void Append(WindowHandle) {
+    CopyOrAppend(true);
+}
+
+// In the order of the "Go" menu; the tool bar's order is its images'.
+constexpr CommandRow kCommands[] = {
+    {.id = kCmdAbout, .menuText = u"&About", .run = About},
+    {.id = kCmdCheckForUpdates, .menuText = u"Check For &Updates", .run = CheckForUpdates},
+    {.id = kCmdFont,
+     .menuText = u"F&ont",
+     .shortcut = u"Ctrl+F",
+     .separatorAbove = true,
+     .toolImage = 3,
+     .tooltip = u"Choose Font",
+     .run = ChooseFont},
+    // Ctrl+= is Ctrl++ on keyboards where + needs Shift.
+    {.id = kCmdZoomIn,
+     .menuText = u"&Larger Text",
+     .shortcut = u"Ctrl++",
+     .otherShortcut = u"Ctrl+=",
+     .run = ZoomIn},
+    {.id = kCmdZoomOut, .menuText = u"S&maller Text", .shortcut = u"Ctrl+-", .run = ZoomOut},
+    {.id = kCmdZoomReset,
+     .menuText = u"Normal Text &Size",
+     .shortcut = u"Ctrl+0",
+     .run = ZoomReset},
+    {.id = kCmdReverse, .menuText = u"Re&verse", .checkable = true, .run = Reverse},
+    {.id = kCmdNight,
+     .menuText = u"Nig&ht Reading",
+     .shortcut = u"Ctrl+N",
+     .checkable = true,
+     .run = ToggleNightReading},
+    {.id = kCmdToday,
+     .menuText = u"&Today",
+     .shortcut = u"Ctrl+Home",
+     .separatorAbove = true,
+     .toolImage = 1,
+     .tooltip = u"Today",
+     .run = Today},
+    {.id = kCmdIndex,
+     .menuText = u"&Index",
+     .shortcut = u"Ctrl+D",
+     .separatorAbove = true,
+     .run = ChooseSection},
+    {.id = kCmdChooseArticle, .toolImage = 6, .tooltip = u"Choose Article", .run = ChooseSection},
+    {.id = kCmdBookmark, .menuText = u"&Bookmark", .checkable = true, .run = Bookmark},
+    {.id = kCmdPrevious,
+     .menuText = u"&Previous Article",
+     .toolImage = 0,
+     .tooltip = u"Previous Day",
+     .run = Previous},
+    {.id = kCmdNext,
+     .menuText = u"&Next Article",
+     .toolImage = 2,
+     .tooltip = u"Next Day",
+     .run = Next},
+    {.id = kCmdSearch,
+     .menuText = u"&Search",
+     .shortcut = u"Alt+F3",
+     .separatorAbove = true,
+     .toolImage = 4,
+     .tooltip = u"Search",
+     .run = Search},
+    {.id = kCmdSearchAgain,
+     .menuText = u"Search A&gain",
+     .shortcut = u"F3",
+     .toolImage = 5,
+     .tooltip = u"Search Again",
+     .run = FindAgain},
+    {.id = kCmdCopy,
+     .menuText = u"&Copy",
+     .shortcut = u"Ctrl+C",
+     .separatorAbove = true,
+     .run = Copy},
+    {.id = kCmdAppend, .menuText = u"&Append to ClipBoard", .shortcut = u"Ctrl+E", .run = Append},
+    {.id = kCmdExit,
+     .menuText = u"E&xit",
+     .shortcut = u"Ctrl+Q",
+     .separatorAbove = true,
+     .run = CloseMainWindow},
+};
+
+// Each image of the strip is one button's.
+constexpr bool ToolImagesAreOneEach() {
+    int images = 0;
+    for (const CommandRow& row : kCommands)
+        images += row.toolImage >= 0 ? 1 : 0;
+    for (int place = 0; place < images; ++place) {
+        int holders = 0;
+        for (const CommandRow& row : kCommands)
+            holders += row.toolImage == place ? 1 : 0;
+        if (holders != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(ToolImagesAreOneEach(), "two tool buttons share an image, or an image is skipped");
+
+constexpr bool IdsAreOneEach() {
+    for (const CommandRow& a : kCommands) {
+        int holders = 0;
+        for (const CommandRow& b : kCommands)
+            holders += a.id == b.id ? 1 : 0;
+        if (holders != 1 || a.run == nullptr)
+            return false;
+    }
+    return true;
+}
+static_assert(IdsAreOneEach(), "a command ID has two rows, or a row has no handler");
+
+}  // namespace
+
+std::span<const CommandRow> Commands() {
+    return kCommands;
+}
+
+const CommandRow* FindCommand(uint16_t id) {
+    for (const CommandRow& row : kCommands) {
+        if (row.id == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+const CommandRow* ToolButtonAt(int place) {
+    for (const CommandRow& row : kCommands) {
+        if (row.toolImage >= 0 && row.toolImage == place)
+            return &row;
+    }
+    return nullptr;
+}
+
+bool IsCommandAvailable(uint16_t id) {
+    const CommandRow* row = FindCommand(id);
+    return row != nullptr && (row->enabled == nullptr || row->enabled());
+}
+
+bool HandleCommand(WindowHandle window, uint16_t id) {
+    if (!IsCommandAvailable(id))
+        return false;
+    FindCommand(id)->run(window);
+    return true;
+}
+
+}  // namespace tav
