@@ -53,8 +53,14 @@ void ZoomTo(WindowHandle window, int32_t height) {
 }
 
 void ZoomStepFrom(WindowHandle window, bool larger) {
-    if (gApp.mainView != nullptr)
-        ZoomTo(window, ZoomStep(ReadingCellHeight(gApp.mainView), larger));
+    if (gApp.mainView == nullptr)
+        return;
+    int32_t height = ZoomStep(ReadingCellHeight(gApp.mainView), larger);
+    // A font's cell can fall short of the height asked for (the largest size
+    // that fits): asking for that height again would never grow the text.
+    if (height == gApp.font.height)
+        height = ZoomStep(height, larger);
+    ZoomTo(window, height);
 }
 
 bool DesktopIsDark() {

@@ -159,6 +159,25 @@ TEST_F(DesktopTest, ZoomChangesTheStoredSizeAndKeepsTheReadingPlace) {
     EXPECT_EQ(size->bytes, (std::vector<uint8_t>{15, 0, 0, 0}));
 }
 
+// A font asked for by its cell height may come with a smaller cell (the
+// largest size that fits): Larger Text goes on from the size it asked for
+// rather than asking for it again and staying where it is.
+TEST_F(DesktopTest, LargerTextGrowsWhereTheFontFallsShortOfTheSizeAskedFor) {
+    AddLesson(kToday, 40);
+    surface.metricsByHeight[0] = FakeMetrics{8, 16, 12, 13};
+    surface.metricsByHeight[17] = FakeMetrics{8, 16, 12, 13};  // asked for 17, a cell of 16
+    surface.metricsByHeight[18] = FakeMetrics{9, 18, 13, 14};
+    Start();
+    MainWindowProc(kMainWindow, kWmCommand, kCmdZoomIn, 0);
+    EXPECT_EQ(gApp.font.height, 17);
+    MainWindowProc(kMainWindow, kWmCommand, kCmdZoomIn, 0);
+    EXPECT_EQ(gApp.font.height, 18);
+    MainWindowProc(kMainWindow, kWmCommand, kCmdZoomOut, 0);
+    EXPECT_EQ(gApp.font.height, 17);
+    MainWindowProc(kMainWindow, kWmCommand, kCmdZoomOut, 0);
+    EXPECT_EQ(gApp.font.height, 15);
+}
+
 TEST_F(DesktopTest, NightReadingFollowsTheDesktopUntilChosenAndIsStored) {
     AddLesson(kToday, 40);
     host.desktopDark = true;
