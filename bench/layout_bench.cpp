@@ -108,14 +108,14 @@ void BM_LayoutDocument(benchmark::State& state, DocumentSource source, int width
         return;
     }
     const size_t size = DocumentSize(document);
-    if (tav::LayoutDocument(view, document, true) != 0) {
+    if (tav::LayoutDocument(view, document, tav::PreviousDocument::kRelease) != 0) {
         tav::Free(document);  // a refused document stays ours
         tav::DestroyTextView(view);
         state.SkipWithError("layout failed");
         return;
     }
     for (auto _ : state) {
-        tav::LayoutDocument(view, view->document, false);
+        tav::LayoutDocument(view, view->document, tav::PreviousDocument::kKeep);
         benchmark::DoNotOptimize(view->lineCount);
     }
     state.counters["lines"] = view->lineCount;

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     view->reverse = (flags & 1) != 0;
 
-    const int32_t result = tav::LayoutDocument(view, document, true);
+    const int32_t result = tav::LayoutDocument(view, document, tav::PreviousDocument::kRelease);
     if (result == 0) {
         for (uint32_t i = 0; i < view->lineCount; ++i) {
             const tav::LineEntry& line = view->lines[i];
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         view->highlightStart = static_cast<uint16_t>(size / 3);
         view->highlightEnd = static_cast<uint16_t>(size / 2);
         view->topRow = static_cast<uint16_t>(data[0] % (view->rowCount + 2));
-        tav::PaintView(view, true);
+        tav::PaintView(view, tav::Background::kErase);
         tav::ShowTitleBanner(view);
         tav::TopLineForOffset(view, static_cast<uint16_t>(size / 2));
         // Laying the view's own document out again at another width.

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "store/lesson_store.h"
 #include "view/paint.h"
+#include "view/scrolling.h"
 
 namespace tav {
 
@@ -19,10 +20,6 @@ const DialogTemplate kChooseSectionDialog{118, u"Choose Section", 160, 160, true
 ChooseSectionState gChooseSection{};
 
 namespace {
-
-// What the dialog passes to PrepareDialog: sized to the full screen, with the
-// input panel down and no menu bar.
-constexpr uint32_t kPrepareFullScreen = 0x1E;
 
 // The widest the outline is made over a wide window: a line of it reads
 // best at about this many pixels.
@@ -46,29 +43,6 @@ void GiveUp() {
     AbortForLackOfMemory();
     gChooseSection.result = 0;
     Host()->EndDialog(gChooseSection.dialog, kIdCancel);
-}
-
-// The delta of a scroll-bar request.
-int32_t ScrollDelta(uintptr_t wParam, const OutlineView& view) {
-    switch (LowWord(wParam)) {
-        case kSbLineUp:
-            return -1;
-        case kSbLineDown:
-            return 1;
-        case kSbPageUp:
-            return -view.paintedCount;
-        case kSbPageDown:
-            return view.paintedCount;
-        case kSbThumbPosition:
-        case kSbThumbTrack:
-            return static_cast<int16_t>(HighWord(wParam)) - view.topLine;
-        case kSbTop:
-            return -view.topLine;
-        case kSbBottom:
-            return 1;  // one line down, as the dialog always had it
-        default:
-            return 0;
-    }
 }
 
 // Stands the dialog over its owner (ChooseSectionPlace); without an owner
@@ -225,7 +199,10 @@ intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wPar
             SyncOutlineScrollBar();
             return 0;
         case kWmVScroll: {
-            const int32_t delta = s.view != nullptr ? ScrollDelta(wParam, *s.view) : 0;
+            // A page is as many lines as were painted.
+            const int32_t delta =
+                s.view != nullptr ? ScrollRequestRows(wParam, s.view->topLine, s.view->paintedCount)
+                                  : 0;
             if (delta != 0) {
                 ScrollOutline(s.view, delta);
                 SyncOutlineScrollBar();

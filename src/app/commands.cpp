@@ -5,13 +5,13 @@
 #include "app/desktop.h"
 #include "app/font_dialog.h"
 #include "app/main_window.h"
+#include "app/menu_checks.h"
 #include "app/open_lesson.h"
 #include "app/search_command.h"
 #include "app/search_dialog.h"
 #include "app/session.h"
 #include "app/update_check.h"
 #include "bookmarks/bookmark_list.h"
-#include "bookmarks/menu_checks.h"
 #include "clipboard/copy_lesson.h"
 #include "state/app_state.h"
 #include "view/paint.h"
@@ -24,13 +24,13 @@ void About(WindowHandle window) {
 }
 
 void ChooseFont(WindowHandle window) {
-    ChooseMainViewFont(window, false);
+    ChooseMainViewFont(window, FontLayout::kIfChosen);
 }
 
 void Reverse(WindowHandle window) {
-    UpdateReverseCheck(window, false);
+    ToggleReverse(window);
     // Repainted at once; the scroll bar is not touched.
-    PaintView(gApp.mainView, true);
+    PaintView(gApp.mainView, Background::kErase);
 }
 
 void Today(WindowHandle window) {
@@ -45,7 +45,7 @@ void ChooseSection(WindowHandle window) {
 
 void Bookmark(WindowHandle window) {
     ToggleBookmark(window, IsBookmarked());
-    UpdateBookmarkCheck(window, true);
+    ShowBookmarkCheck(window);
 }
 
 void Previous(WindowHandle window) {

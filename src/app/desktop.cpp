@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/main_view.h"
-#include "bookmarks/menu_checks.h"
+#include "app/menu_checks.h"
 #include "calendar/calendar.h"
 #include "platform/alloc.h"
 #include "platform/messages.h"
@@ -71,7 +71,7 @@ void ShowNight(WindowHandle window) {
     const bool on = NightReading(DesktopIsDark());
     if (gPlatform.window != nullptr)
         gPlatform.window->SetNight(window, on);
-    SetMenuCheck(window, true, kCmdNight, on ? 1 : 0);
+    SetCheckMark(window, kCmdNight, on);
 }
 
 }  // namespace

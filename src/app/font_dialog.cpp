@@ -16,18 +16,11 @@ FontDialogState gFontDialog;
 
 namespace {
 
-// The full-screen preparation of the dialogs that fill the handheld's
-// screen: sized to it, full screen, input panel down, no menu bar.
-constexpr uint32_t kPrepareFullScreen = 0x1E;
-
 // The margin around the controls, in pixels.
 constexpr int32_t kMargin = 7;
 
 // Units a size is read with, its 0 included.
 constexpr int32_t kSizeTextCapacity = 8;
-
-// The Hebrew letters the sample shows.
-constexpr int32_t kLetterCount = kLastLetter - kFirstLetter + 1;
 
 constexpr DialogControl kFontControls[] = {
     {kFaceListId, ControlKind::kDropDownList, kStyleSorted | kStyleVerticalScroll, 7, 7, 107, 94,
@@ -191,7 +184,7 @@ void ShowLetterSample(WindowHandle dialog, int32_t base) {
         return;
     char16_t sample[kLetterCount + 1];
     for (int32_t i = 0; i < kLetterCount; ++i)
-        sample[i] = static_cast<char16_t>(base + kLetterCount - 1 - i);
+        sample[i] = LetterToUnit(static_cast<uint8_t>(kLastLetter - i), base);
     sample[kLetterCount] = 0;
     gPlatform.dialogs->SetControlText(dialog, kSampleId, sample);
 }
@@ -253,7 +246,7 @@ void FillFontDialog(WindowHandle dialog, FontSpec* spec) {
     host->SetFocus(dialog, kFaceListId);
 }
 
-void ApplyFontChoice(WindowHandle dialog, uint32_t mode) {
+void ApplyFontChoice(WindowHandle dialog, FontChoice choice) {
     DialogHost* host = gPlatform.dialogs;
     if (host == nullptr)
         return;
@@ -272,7 +265,8 @@ void ApplyFontChoice(WindowHandle dialog, uint32_t mode) {
     const SurfaceObject oldPreview = state.preview;
     state.preview = 0;
 
-    if ((mode & kApplyHebrewRule) != 0 && state.working.faceName[0] != 0 && state.head != nullptr) {
+    if (choice == FontChoice::kPreviewNewFace && state.working.faceName[0] != 0 &&
+        state.head != nullptr) {
         for (const FaceNode* node = state.head; node != nullptr; node = node->next) {
             if (!SameFace(node->faceName, state.working.faceName))
                 continue;
@@ -280,14 +274,13 @@ void ApplyFontChoice(WindowHandle dialog, uint32_t mode) {
                 host->SetCheck(dialog, kBase224Id, false);
                 host->SetCheck(dialog, kBase97Id, false);
                 host->SetCheck(dialog, kBase1488Id, true);
-                if ((mode & kApplyCommit) == 0)
-                    ShowLetterSample(dialog, kBaseUnicode);
+                ShowLetterSample(dialog, kBaseUnicode);
             }
             break;
         }
     }
 
-    if ((mode & kApplyCommit) != 0) {
+    if (choice == FontChoice::kCommit) {
         if (oldPreview != 0)
             host->SetControlFont(dialog, kSampleId, 0);
         DeletePreviewFont(oldPreview);
@@ -341,7 +334,7 @@ intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
             const auto id = static_cast<int32_t>(LowWord(wParam));
             switch (id) {
                 case kIdOk:
-                    ApplyFontChoice(dialog, kApplyCommit);
+                    ApplyFontChoice(dialog, FontChoice::kCommit);
                     FreeFaceList();
                     host->EndDialog(dialog, kIdOk);
                     return 1;
@@ -351,13 +344,13 @@ intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
                     return 1;
                 case kFaceListId:
                 case kSizeListId:
-                    ApplyFontChoice(dialog, kApplyHebrewRule);
+                    ApplyFontChoice(dialog, FontChoice::kPreviewNewFace);
                     return 0;
                 case kBase97Id:
                 case kBase224Id:
                 case kBase1488Id:
                     ShowLetterSample(dialog, BaseOfRadio(id));
-                    ApplyFontChoice(dialog, 0);
+                    ApplyFontChoice(dialog, FontChoice::kPreview);
                     return 0;
                 default:
                     return 0;
@@ -381,9 +374,9 @@ intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
     }
 }
 
-intptr_t ChooseMainViewFont(WindowHandle window, bool applyAlways) {
+intptr_t ChooseMainViewFont(WindowHandle window, FontLayout layout) {
     const intptr_t result = RunFontDialog(window, &gApp.font);
-    if ((result == kIdOk || applyAlways) && !gApp.quitRequested) {
+    if ((result == kIdOk || layout == FontLayout::kAlways) && !gApp.quitRequested) {
         SetViewFont(gApp.mainView, &gApp.font);
         // The rows changed with the font: the scroll bar follows them.
         SyncScrollBar(window);

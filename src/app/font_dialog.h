@@ -66,9 +66,13 @@ struct FontDialogState {
 
 extern FontDialogState gFontDialog;
 
-// ApplyFontChoice modes: without kApplyCommit it makes the preview.
-constexpr uint32_t kApplyCommit = 1;      // write the choice into the FontSpec
-constexpr uint32_t kApplyHebrewRule = 2;  // a Hebrew face checks the base 1488
+// What ApplyFontChoice does with the face and size the lists show.
+enum class FontChoice : uint8_t {
+    kPreview,         // a new preview font for the sample (a base was chosen)
+    kPreviewNewFace,  // the same after a list changed: a Hebrew face also
+                      // checks the base 1488 and shows its letters
+    kCommit,          // OK: the choice goes into the FontSpec
+};
 
 // Runs the dialog modally over `owner` on `spec`; returns kIdOk when the
 // user chose (the FontSpec then holds the choice) and kIdCancel otherwise,
@@ -76,12 +80,17 @@ constexpr uint32_t kApplyHebrewRule = 2;  // a Hebrew face checks the base 1488
 // dialog host returns kIdCancel and leaves `spec` as it was.
 intptr_t RunFontDialog(WindowHandle owner, FontSpec* spec);
 
-// The Font command, and the first start with `applyAlways`: runs the dialog
-// over the main window `window` on the program's FontSpec (gApp.font), then,
-// when the user chose or `applyAlways` is set, lays the MainView out in the
+// When ChooseMainViewFont lays the MainView out in the FontSpec.
+enum class FontLayout : uint8_t {
+    kIfChosen,  // the Font command: after OK only
+    kAlways,    // the first start: whatever the answer
+};
+
+// Runs the dialog over the main window `window` on the program's FontSpec
+// (gApp.font), then, as `layout` says, lays the MainView out in the
 // FontSpec and brings the scroll bar in step with its new rows. Returns
 // the dialog's result.
-intptr_t ChooseMainViewFont(WindowHandle window, bool applyAlways);
+intptr_t ChooseMainViewFont(WindowHandle window, FontLayout layout);
 
 // The dialog procedure. kWmInitDialog's lParam is the FontSpec to edit.
 intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -111,11 +120,11 @@ void FreeFaceList();
 void ShowLetterSample(WindowHandle dialog, int32_t base);
 
 // Reads the selected face and size into the working font; with
-// kApplyHebrewRule a Hebrew face checks the base 1488 (and shows its sample
-// unless committing); with kApplyCommit writes the working height (when
-// not 0), the checked base and the face (when not empty) into the FontSpec,
-// else makes a new preview font for the sample.
-void ApplyFontChoice(WindowHandle dialog, uint32_t mode);
+// kPreviewNewFace a Hebrew face checks the base 1488 and shows its sample;
+// with kCommit writes the working height (when not 0), the checked base
+// and the face (when not empty) into the FontSpec, else makes a new
+// preview font for the sample.
+void ApplyFontChoice(WindowHandle dialog, FontChoice choice);
 
 // Places the controls in a client area of width x height pixels: the face
 // list in the upper left two thirds, the radio buttons and the size list

@@ -151,7 +151,7 @@ int32_t CreateMainView(WindowHandle window) {
         ShowMessageBox(window, u"Resource not found", u"Error", kMbIconExclamation | kMbOk);
         return 0;
     }
-    LayoutDocument(view, document, false);
+    LayoutDocument(view, document, PreviousDocument::kKeep);
     if (view->document != document) {
         Free(document);  // a document the layout refused stays with its giver
     }
@@ -223,7 +223,7 @@ void FillPage(WindowHandle window) {
 
 void RepaintMainView(WindowHandle window) {
     FillPage(window);
-    PaintView(gApp.mainView, true);
+    PaintView(gApp.mainView, Background::kErase);
     SyncScrollBar(window);
 }
 
@@ -282,32 +282,8 @@ intptr_t HandleMainViewScroll(WindowHandle window, uint32_t message, uintptr_t w
     const TextView* view = gApp.mainView;
     const int32_t top = view != nullptr ? view->topRow : 0;
     const int32_t rowsDrawn = view != nullptr ? view->rowsDrawn : 0;
-    const int32_t position = static_cast<int16_t>(HighWord(wParam));
-    int32_t rows = 0;
-    switch (LowWord(wParam)) {
-        case kSbLineUp:
-            rows = -1;
-            break;
-        case kSbLineDown:
-        case kSbBottom:
-            rows = 1;
-            break;
-        case kSbPageUp:
-            rows = 1 - rowsDrawn;
-            break;
-        case kSbPageDown:
-            rows = rowsDrawn - 1;
-            break;
-        case kSbThumbPosition:
-        case kSbThumbTrack:
-            rows = position - top;
-            break;
-        case kSbTop:
-            rows = -top;
-            break;
-        default:
-            break;
-    }
+    // A page of the scroll bar is one row less than drawn.
+    const int32_t rows = ScrollRequestRows(wParam, top, rowsDrawn - 1);
     if (rows != 0) {
         ScrollBy(gApp.mainView, rows);
     }
@@ -331,7 +307,7 @@ void HandleMainViewTap(WindowHandle window, intptr_t lParam) {
 
 void PaintMainView() {
     FillPage(gApp.mainWindow);
-    PaintView(gApp.mainView, true);
+    PaintView(gApp.mainView, Background::kErase);
 }
 
 }  // namespace tav

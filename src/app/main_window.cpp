@@ -4,8 +4,8 @@
 #include "app/commands.h"
 #include "app/desktop.h"
 #include "app/main_view.h"
+#include "app/menu_checks.h"
 #include "app/session.h"
-#include "bookmarks/menu_checks.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
@@ -39,8 +39,8 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             // the platform layer before this message.
             ShowDesktopState(window);
             CreateMainView(window);
-            UpdateReverseCheck(window, true);
-            UpdateBookmarkCheck(window, true);
+            ShowReverseCheck(window);
+            ShowBookmarkCheck(window);
             return 0;
         case kWmDestroy:
             if (gApp.mainView != nullptr && gPlatform.window != nullptr) {

@@ -1,7 +1,7 @@
 #include "app/open_lesson.h"
 
 #include "app/main_view.h"
-#include "bookmarks/menu_checks.h"
+#include "app/menu_checks.h"
 #include "calendar/daily_lesson.h"
 #include "platform/alloc.h"
 #include "state/app_state.h"
@@ -25,7 +25,7 @@ int32_t OpenLesson(WindowHandle window, uint16_t lesson) {
     if (view == nullptr) {
         Free(document);
     } else {
-        LayoutDocument(view, document, true);
+        LayoutDocument(view, document, PreviousDocument::kRelease);
         if (view->document != document) {
             // The layout refused it (malformed, or no memory): the lesson
             // cannot be shown, which counts as not loaded.
@@ -37,7 +37,7 @@ int32_t OpenLesson(WindowHandle window, uint16_t lesson) {
         view->topRow = 0;
     }
     RepaintMainView(window);
-    UpdateBookmarkCheck(window, true);
+    ShowBookmarkCheck(window);
     return 0;
 }
 

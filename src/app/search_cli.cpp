@@ -20,7 +20,7 @@ const char kUsage[] =
 
 bool HoldsHebrewLetter(const std::u16string& text) {
     for (const char16_t c : text) {
-        if (c >= kBaseUnicode && c < kBaseUnicode + 27)
+        if (UnitToLetter(c, kBaseUnicode) != 0)
             return true;
     }
     return false;

@@ -1,8 +1,8 @@
 #include "app/search_command.h"
 
 #include "app/main_view.h"
+#include "app/menu_checks.h"
 #include "app/session.h"
-#include "bookmarks/menu_checks.h"
 #include "calendar/daily_lesson.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
@@ -40,7 +40,7 @@ int32_t SearchAgain(WindowHandle owner) {
         const uint32_t flags = gApp.appFlags;
         const uint16_t lastPosition = gApp.lastPosition;
         SelectLessonForDate(find.lesson, 1);
-        if (LayoutDocument(view, find.document, true) != 0) {
+        if (LayoutDocument(view, find.document, PreviousDocument::kRelease) != 0) {
             // The lesson was checked to be one the view can lay out, so only
             // memory failed; the previous lesson is what gets remembered.
             Free(find.document);
@@ -58,8 +58,8 @@ int32_t SearchAgain(WindowHandle owner) {
     RepaintMainView(window);
     view->highlightStart = static_cast<uint16_t>(find.offset - find.length + 1);
     view->highlightEnd = static_cast<uint16_t>(find.offset + 1);
-    PaintView(view, true);
-    UpdateBookmarkCheck(window, true);
+    PaintView(view, Background::kErase);
+    ShowBookmarkCheck(window);
     ShowTitleBanner(view);
     return 1;
 }

@@ -47,7 +47,7 @@ void LoadSession() {
 void AskForFontAtFirstStart(WindowHandle mainWindow) {
     if (gApp.quitRequested || gApp.font.faceName[0] != 0)
         return;
-    ChooseMainViewFont(mainWindow, true);
+    ChooseMainViewFont(mainWindow, FontLayout::kAlways);
 }
 
 void TellStartupProblems(WindowHandle mainWindow, const std::string& settingsProblem,

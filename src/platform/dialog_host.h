@@ -40,6 +40,11 @@ constexpr uint32_t kStyleSorted = 0x0100;          // combo boxes: items kept in
 constexpr uint32_t kStyleAutoHScroll = 0x0080;     // edits: the text scrolls sideways
 constexpr uint32_t kStyleVerticalScroll = 0x0040;  // lists and edits: a vertical scroll bar
 
+// PrepareDialog's flags for the dialogs that filled the handheld's screen
+// (Choose Font, Choose Section): sized to it, full screen, input panel
+// down, no menu bar.
+constexpr uint32_t kPrepareFullScreen = 0x1E;
+
 struct DialogControl {
     int32_t id;  // -1 for controls the procedure never addresses
     ControlKind kind;

@@ -134,7 +134,8 @@ int RenderLesson(const RenderOptions& options) {
     } else {
         const SurfaceRect rect{0, 0, options.width, options.height};
         view = CreateTextView(&surface, &rect, font, 100);
-        const int32_t laid = view != nullptr ? LayoutDocument(view, document, true) : -2;
+        const int32_t laid =
+            view != nullptr ? LayoutDocument(view, document, PreviousDocument::kRelease) : -2;
         if (laid != 0) {
             Free(document);  // a refused document stays ours
             std::fprintf(stderr, "tavrelon: lesson %d cannot be laid out (%d)\n", options.lesson,
@@ -145,7 +146,7 @@ int RenderLesson(const RenderOptions& options) {
             view->topRow = static_cast<uint16_t>(options.topRow);
             view->highlightStart = static_cast<uint16_t>(options.highlightStart);
             view->highlightEnd = static_cast<uint16_t>(options.highlightEnd);
-            PaintView(view, true);
+            PaintView(view, Background::kErase);
             if (options.banner)
                 ShowTitleBanner(view);
             if (!surface.Image().save(QString::fromStdString(options.output), "PNG")) {

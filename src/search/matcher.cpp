@@ -11,7 +11,6 @@ namespace {
 constexpr uint8_t kAnyByte = '?';
 constexpr uint8_t kAnyRun = '*';
 constexpr uint8_t kSpace = 0x20;
-constexpr int32_t kLettersInBase = 27;
 
 // One record of the document being searched, as offsets from its start.
 struct Run {
@@ -28,9 +27,8 @@ void PatternFromText(const char16_t* text, int32_t letterBase,
         const int32_t unit = text[i];
         if (unit == kSpace && text[i + 1] == kSpace)
             continue;  // a run of spaces is kept as its last space
-        uint8_t byte = static_cast<uint8_t>(unit & 0xFF);
-        if (unit >= letterBase && unit < letterBase + kLettersInBase)
-            byte = static_cast<uint8_t>(kFirstLetter + (unit - letterBase));
+        const uint8_t letter = UnitToLetter(unit, letterBase);
+        const uint8_t byte = letter != 0 ? letter : static_cast<uint8_t>(unit & 0xFF);
         pattern[out++] = byte;
         if (byte == 0)
             break;

@@ -24,7 +24,7 @@ char16_t KeyCharacter(int32_t key, int32_t letterBase) {
         return u' ';
     if (key < 1 || key > kLetterKeys)
         return 0;
-    return static_cast<char16_t>(letterBase + (kKeyLetters[key - 1] - kFirstLetter));
+    return LetterToUnit(static_cast<uint8_t>(kKeyLetters[key - 1]), letterBase);
 }
 
 int32_t KeyFromPoint(WindowHandle dialog, uint32_t baseUnits, int32_t x, int32_t y) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "platform/constants.h"
+#include "store/document.h"
 
 namespace tav {
 
@@ -29,12 +30,13 @@ constexpr int32_t kKeyboardHeight = 95;
 constexpr int32_t kKeyWidth = 17;
 constexpr int32_t kKeyHeight = 25;
 constexpr int32_t kKeysPerRow = 9;
-constexpr int32_t kLetterKeys = 27;
+constexpr int32_t kLetterKeys = kLetterCount;  // one key a letter
 constexpr int32_t kSpaceKey = 0;
 
 // The LetterForm letter of key 1..27: the alphabet with each letter that has
 // a final form moved in front of its final form.
 constexpr char kKeyLetters[] = "abcdefghijlkmonqprsutwvxyz{";
+static_assert(sizeof kKeyLetters - 1 == kLetterKeys);
 
 // The key at x, y of the picture (pixels from its top-left corner), or -1
 // for a point on no key: outside the picture, on its right border column,

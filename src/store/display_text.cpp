@@ -75,7 +75,7 @@ char16_t* ToDisplayText(const uint8_t* text, ConversionBuffer* record, uint32_t 
         if (base == kBaseLatin) {
             out[i] = b;
         } else if (b >= kFirstLetter && b <= kLastLetter) {
-            out[i] = static_cast<char16_t>(static_cast<uint32_t>(base) + (b - kFirstLetter));
+            out[i] = LetterToUnit(b, base);
         } else if (b == kBraceInHebrew) {
             out[i] = u'{';
         } else {

@@ -37,6 +37,21 @@ constexpr uint8_t kAttrHebrewSubtitle = 0xD1;
 // HebrewRun 0x7E stands for '{'.
 constexpr uint8_t kFirstLetter = 0x61;
 constexpr uint8_t kLastLetter = 0x7B;
+constexpr int32_t kLetterCount = kLastLetter - kFirstLetter + 1;
+
+// Letter `letter` (kFirstLetter..kLastLetter) as the code unit that draws it
+// at letter base `base`.
+constexpr char16_t LetterToUnit(uint8_t letter, int32_t base) {
+    return static_cast<char16_t>(base + (letter - kFirstLetter));
+}
+
+// The letter that code unit `unit` draws at letter base `base`, or 0 for a
+// unit that is none of the letters there.
+constexpr uint8_t UnitToLetter(int32_t unit, int32_t base) {
+    return unit >= base && unit < base + kLetterCount
+               ? static_cast<uint8_t>(kFirstLetter + (unit - base))
+               : 0;
+}
 constexpr uint8_t kBraceInHebrew = 0x7E;
 
 inline bool IsRuleRecord(uint8_t attribute) {

@@ -275,7 +275,7 @@ bool CanLayOutDocument(const uint8_t* document) {
     return ReadRecord(document, &first) && (first.textLength != 0 || IsRuleRecord(first.attribute));
 }
 
-int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious) {
+int32_t LayoutDocument(TextView* view, uint8_t* document, PreviousDocument previous) {
     if (view == nullptr)
         return kLayoutNoView;
     view->highlightStart = 0;
@@ -289,14 +289,14 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious) 
     view->lastTopRow = 0;
 
     if (document == nullptr) {
-        if (releasePrevious) {
+        if (previous == PreviousDocument::kRelease) {
             Free(view->document);
             view->document = nullptr;
         }
         return kLayoutNoDocument;
     }
 
-    if (releasePrevious && view->document != document) {
+    if (previous == PreviousDocument::kRelease && view->document != document) {
         Free(view->document);
         view->document = nullptr;
     }

@@ -37,11 +37,17 @@ bool MeasureText(Surface* surface, const uint8_t* text, int32_t letterBase, int3
 // or is a rule.
 bool CanLayOutDocument(const uint8_t* document);
 
+// What LayoutDocument does with the document the view holds.
+enum class PreviousDocument : uint8_t {
+    kKeep,     // `document` is the view's own, laid out again (a new width or font)
+    kRelease,  // `document` replaces it: the view's document is freed first
+};
+
 // Lays `document` out for the view's width and makes it the view's document.
 // Clears the highlight first, and rowCount and lastTopRow once the document
 // is accepted for layout; topRow is left alone.
 //   0  done: the view owns `document`.
-//   2  no document: with releasePrevious the view's document is freed.
+//   2  no document: with kRelease the view's document is freed.
 //  −1  no view.
 //  −4  malformed (first AttributeByte 0, or an empty first text record):
 //      nothing else changes (the view keeps its document, lines and rows);
@@ -49,15 +55,13 @@ bool CanLayOutDocument(const uint8_t* document);
 //  −2  out of memory (a table, a reversed copy or a measurement), or more
 //      lines or rows than 16 bits count: the layout
 //      stops with the table ended where it got; the view does not take
-//      `document`, which stays the caller's to free. (With releasePrevious
-//      the view's previous document is already gone: the view has none.)
-// releasePrevious: set when `document` replaces the view's document (which is
-// then freed), clear when the view's own document is laid out again.
+//      `document`, which stays the caller's to free. (With kRelease the
+//      view's previous document is already gone: the view has none.)
 // `document` must end with an AttributeByte of 0 inside its buffer, as
 // LoadLesson's padding guarantees even for a damaged record.
 // A line into which not even one character fits takes one character anyway,
 // so every line consumes text and the layout always ends.
-int32_t LayoutDocument(TextView* view, uint8_t* document, bool releasePrevious);
+int32_t LayoutDocument(TextView* view, uint8_t* document, PreviousDocument previous);
 
 // Makes the row of the first line that holds `offset` (start <= offset <=
 // LineStoredEnd, so a hanging label counts as its line's) the top row, or

@@ -283,11 +283,12 @@ void DrawFrames(Surface* surface, SurfaceRect* rect, Colour colour, int32_t coun
     }
 }
 
-int32_t PaintView(TextView* view, bool erase) {
+int32_t PaintView(TextView* view, Background background) {
     if (view == nullptr || view->document == nullptr || view->lines == nullptr)
         return -1;
-    const int32_t rows =
-        WalkVisibleLines(view, LineWalk{kStyleColour, erase, nullptr, PaintPiece, nullptr});
+    const int32_t rows = WalkVisibleLines(
+        view,
+        LineWalk{kStyleColour, background == Background::kErase, nullptr, PaintPiece, nullptr});
     view->rowsDrawn = rows;
     if (view->highlightStart != 0 || view->highlightEnd != 0)
         return PaintHighlight(view);

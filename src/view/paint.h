@@ -17,12 +17,16 @@
 
 namespace tav {
 
+// Whether PaintView fills the view white before it draws, or draws over
+// what the view shows.
+enum class Background : uint8_t { kKeep, kErase };
+
 // Draws the lines that fit whole into the view from its top row (clamped to
 // lastTopRow when it lies past the document), after filling the view white
-// when `erase` is set; sets rowsDrawn. Returns −1 (drawing nothing) without a
+// with kErase; sets rowsDrawn. Returns −1 (drawing nothing) without a
 // view, a document or a line table; otherwise PaintHighlight's result when a
 // highlight is set, else 0.
-int32_t PaintView(TextView* view, bool erase);
+int32_t PaintView(TextView* view, Background background);
 
 // Draws the highlighted characters of the visible lines again, blue on
 // yellow. −1 without a view, a document or a line table, else 0.

@@ -1,5 +1,6 @@
 #include "view/scrolling.h"
 
+#include "platform/messages.h"
 #include "state/app_state.h"
 #include "view/paint.h"
 
@@ -34,7 +35,7 @@ int32_t ScrollBy(TextView* view, int32_t rows) {
         return 1;
     }
     view->topRow = static_cast<uint16_t>(next);
-    return PaintView(view, true);
+    return PaintView(view, Background::kErase);
 }
 
 bool HitView(const TextView* view, int32_t x, int32_t y) {
@@ -46,6 +47,27 @@ bool HitView(const TextView* view, int32_t x, int32_t y) {
     const int32_t g = gApp.surroundingGutter + m;
     return view->left - g <= x && x <= view->left + view->width + g && view->top - g <= y &&
            y <= view->top + view->height + m;
+}
+
+int32_t ScrollRequestRows(uintptr_t wParam, int32_t top, int32_t page) {
+    switch (LowWord(wParam)) {
+        case kSbLineUp:
+            return -1;
+        case kSbLineDown:
+        case kSbBottom:
+            return 1;
+        case kSbPageUp:
+            return -page;
+        case kSbPageDown:
+            return page;
+        case kSbThumbPosition:
+        case kSbThumbTrack:
+            return static_cast<int16_t>(HighWord(wParam)) - top;
+        case kSbTop:
+            return -top;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace tav

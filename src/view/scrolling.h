@@ -20,6 +20,14 @@ int32_t PageRows(int32_t mode, int32_t rowsDrawn);
 // PaintView's result. Callers bring their scroll bar in step afterwards.
 int32_t ScrollBy(TextView* view, int32_t rows);
 
+// The rows a scroll-bar request moves a list whose top row is `top` and
+// whose page is `page` rows. `wParam` is kWmVScroll's: the request code in
+// its low word, the thumb's position in its high word. A line up or down,
+// a page up or down, to the thumb, to the top; the bottom request moves one
+// row down, as the handheld's lists always had it; 0 for any other code.
+// The text view and the outline both scroll by it.
+int32_t ScrollRequestRows(uintptr_t wParam, int32_t top, int32_t page);
+
 // Whether x, y lies on the view, the page margin around it, or the
 // SurroundingGutter around that (the bottom edge is not widened by the
 // gutter).

@@ -62,9 +62,9 @@ int32_t SetViewFont(TextView* view, const FontSpec* font) {
             view->surface->DeleteObject(node->font);
         node->font = CreateStyleFont(view, node->styleCode);
     }
-    if (LayoutDocument(view, view->document, false) != 0)
+    if (LayoutDocument(view, view->document, PreviousDocument::kKeep) != 0)
         return 1;
-    return PaintView(view, true);
+    return PaintView(view, Background::kErase);
 }
 
 int32_t SetViewSize(TextView* view, int32_t width, int32_t height) {
@@ -74,7 +74,7 @@ int32_t SetViewSize(TextView* view, int32_t width, int32_t height) {
         return -5;
     view->width = width;
     view->height = height;
-    return LayoutDocument(view, view->document, false);
+    return LayoutDocument(view, view->document, PreviousDocument::kKeep);
 }
 
 void DestroyTextView(TextView* view) {

@@ -228,7 +228,7 @@ class EveryAllocationViewTest : public EveryAllocationTest {
     TextView* LaidOutView(const ViewCase& c) {
         TextView* view = NewView(c);
         if (view != nullptr) {
-            EXPECT_EQ(LayoutDocument(view, Load(c.lesson), true), 0);
+            EXPECT_EQ(LayoutDocument(view, Load(c.lesson), PreviousDocument::kRelease), 0);
         }
         return view;
     }
@@ -255,7 +255,7 @@ TEST_F(EveryAllocationViewTest, CreatingAView) {
             }
             // A table that could not be had is made by the first layout.
             EXPECT_EQ(view->capacity == capacity, !failure.reached() || capacity == 0);
-            EXPECT_EQ(LayoutDocument(view, Load(c.lesson), true), 0);
+            EXPECT_EQ(LayoutDocument(view, Load(c.lesson), PreviousDocument::kRelease), 0);
             DestroyTextView(view);
         });
     }
@@ -278,7 +278,7 @@ TEST_P(EveryAllocationViewCaseTest, LayingOutPaintingHighlightingResizingDestroy
     const std::vector<LineEntry> lines = LinesOf(view);
     ASSERT_GT(lines.size(), 3u);
     surface.calls.clear();
-    PaintView(view, true);
+    PaintView(view, Background::kErase);
     const std::vector<std::u16string> painted = DrawnTexts();
     HighlightSome(view);
     surface.calls.clear();
@@ -298,7 +298,7 @@ TEST_P(EveryAllocationViewCaseTest, LayingOutPaintingHighlightingResizingDestroy
         uint8_t* document = Load(c.lesson);
         ColdConversion();
         failure.Arm();
-        const int32_t laid = LayoutDocument(v, document, true);
+        const int32_t laid = LayoutDocument(v, document, PreviousDocument::kRelease);
         failure.Disarm();
         if (failure.reached()) {
             EXPECT_EQ(laid, kLayoutNoMemory);
@@ -320,7 +320,7 @@ TEST_P(EveryAllocationViewCaseTest, LayingOutPaintingHighlightingResizingDestroy
         void (*paint)(TextView* view);
         const std::vector<std::u16string>* expected;
     } const paints[] = {
-        {"paint", [](TextView* v) { PaintView(v, true); }, &painted},
+        {"paint", [](TextView* v) { PaintView(v, Background::kErase); }, &painted},
         {"highlight",
          [](TextView* v) {
              HighlightSome(v);

@@ -180,7 +180,7 @@ TEST_F(AdvanceTableTest, EveryLessonGetsTheLineTableOfDirectMeasuring) {
                 for (TextView* view : {fast.get(), slow.get()}) {
                     uint8_t* document = LoadLesson(lesson, nullptr);
                     ASSERT_NE(document, nullptr) << where;
-                    const int32_t laid = LayoutDocument(view, document, true);
+                    const int32_t laid = LayoutDocument(view, document, PreviousDocument::kRelease);
                     if (laid != 0)
                         Free(document);
                     ASSERT_EQ(laid, 0) << where;

@@ -140,7 +140,7 @@ TEST_P(LabelFitTest, EveryVerseNumberFitsItsColumnWithASpaceToSpare) {
         int32_t code = 0;
         uint8_t* document = LoadLesson(lesson, &code);
         ASSERT_NE(document, nullptr) << "lesson " << lesson << ": " << LoadErrorText(code);
-        const int32_t laid = LayoutDocument(view, document, true);
+        const int32_t laid = LayoutDocument(view, document, PreviousDocument::kRelease);
         if (laid != 0)
             Free(document);  // refused: still ours
         ASSERT_EQ(laid, 0) << "lesson " << lesson;

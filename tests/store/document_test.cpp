@@ -73,6 +73,27 @@ TEST(DocumentBits, StyleFontHeights) {
     }
 }
 
+// The 27 letters at each letter base, both ways, and the units either
+// side of them, which are no letters.
+TEST(DocumentBits, LettersAndTheUnitsThatDrawThem) {
+    struct {
+        int32_t base;
+        int32_t unit;
+        uint8_t letter;  // 0: none
+    } const cases[] = {
+        {1488, 0x05D0, 0x61}, {1488, 0x05EA, 0x7B}, {1488, 0x05CF, 0}, {1488, 0x05EB, 0},
+        {224, 224, 0x61},     {224, 250, 0x7B},     {224, 251, 0},     {224, 223, 0},
+        {97, 'a', 0x61},      {97, '{', 0x7B},      {97, '|', 0},      {97, '`', 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << c.unit << " at base " << c.base);
+        EXPECT_EQ(UnitToLetter(c.unit, c.base), c.letter);
+        if (c.letter != 0) {
+            EXPECT_EQ(LetterToUnit(c.letter, c.base), c.unit);
+        }
+    }
+}
+
 TEST(DocumentWalk, RecordsFollowEachOther) {
     const Doc doc(
         std::string("\x30\x41"

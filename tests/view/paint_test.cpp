@@ -30,7 +30,7 @@ TEST_F(PaintTest, DrawsEachLineInItsFontAndColourAndRestoresEverything) {
     ASSERT_EQ(Layout(doc), 0);
     surface.calls.clear();
     surface.SetTextColor(0x123456);
-    ASSERT_EQ(PaintView(view, true), 0);
+    ASSERT_EQ(PaintView(view, Background::kErase), 0);
 
     const auto fills = surface.CallsOf(SurfaceOp::FillRect);
     ASSERT_EQ(fills.size(), 1u);
@@ -84,7 +84,7 @@ TEST_F(PaintTest, RowsAndTopRow) {
         ASSERT_EQ(Layout(doc), 0);
         surface.calls.clear();
         view->topRow = c.topRow;
-        ASSERT_EQ(PaintView(view, false), 0);
+        ASSERT_EQ(PaintView(view, Background::kKeep), 0);
         EXPECT_EQ(view->topRow, c.topRowAfter);
         EXPECT_EQ(view->rowsDrawn, c.rowsDrawn);
         ASSERT_FALSE(Drawn().empty());
@@ -99,15 +99,15 @@ TEST_F(PaintTest, ViewTooLowDrawsOnlyTheErase) {
     doc.Add(0x01, 0, "text");
     ASSERT_EQ(Layout(doc), 0);
     surface.calls.clear();
-    EXPECT_EQ(PaintView(view, true), 0);
+    EXPECT_EQ(PaintView(view, Background::kErase), 0);
     EXPECT_TRUE(Drawn().empty());
     EXPECT_EQ(surface.CallsOf(SurfaceOp::FillRect).size(), 1u);
     EXPECT_EQ(view->rowsDrawn, 0);
 }
 
 TEST_F(PaintTest, NothingToPaintWithoutDocumentOrTable) {
-    EXPECT_EQ(PaintView(nullptr, true), -1);
-    EXPECT_EQ(PaintView(view, true), -1);
+    EXPECT_EQ(PaintView(nullptr, Background::kErase), -1);
+    EXPECT_EQ(PaintView(view, Background::kErase), -1);
     EXPECT_EQ(PaintHighlight(view), -1);
     EXPECT_TRUE(surface.calls.empty());
 }
@@ -119,7 +119,7 @@ TEST_F(PaintTest, RuleIsAOnePixelBlackLineAtMidHeight) {
     doc.Add(0x07, 120, "");
     ASSERT_EQ(Layout(doc), 0);
     surface.calls.clear();
-    ASSERT_EQ(PaintView(view, false), 0);
+    ASSERT_EQ(PaintView(view, Background::kKeep), 0);
     const auto rects = surface.CallsOf(SurfaceOp::Rectangle);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].rect.left, 60);
@@ -136,7 +136,7 @@ TEST_F(PaintTest, HangingLabelsStandInTheirColumn) {
     doc.Add(0x11, 0x84, Stored("34 ab cd"));  // reading order: label "34"
     ASSERT_EQ(Layout(doc), 0);
     surface.calls.clear();
-    ASSERT_EQ(PaintView(view, false), 0);
+    ASSERT_EQ(PaintView(view, Background::kKeep), 0);
     const auto drawn = Drawn();
     ASSERT_EQ(drawn.size(), 4u);
     const LineEntry& ltr = view->lines[0];
@@ -171,7 +171,7 @@ TEST_F(PaintTest, AHangingHebrewParagraphOfOneWordShowsItsLabel) {
         doc.Add(0x11, 0x84, c.stored);
         ASSERT_EQ(Layout(doc), 0);
         surface.calls.clear();
-        ASSERT_EQ(PaintView(view, false), 0);
+        ASSERT_EQ(PaintView(view, Background::kKeep), 0);
         const auto drawn = Drawn();
         ASSERT_FALSE(drawn.empty());
         EXPECT_EQ(drawn[0].text, c.label);
@@ -201,7 +201,7 @@ TEST_F(PaintTest, HighlightIsDrawnBlueOnYellowWhereItsCharactersStand) {
         surface.calls.clear();
         view->highlightStart = c.start;
         view->highlightEnd = c.end;
-        ASSERT_EQ(PaintView(view, false), 0);
+        ASSERT_EQ(PaintView(view, Background::kKeep), 0);
         const auto marked = Highlights();
         ASSERT_EQ(marked.size(), 1u);
         EXPECT_EQ(marked[0].text, c.text);
@@ -222,13 +222,13 @@ TEST_F(PaintTest, HighlightOnAReversedHebrewLineIsMirrored) {
     view->highlightEnd = 11;
     surface.calls.clear();
 
-    ASSERT_EQ(PaintView(view, false), 0);
+    ASSERT_EQ(PaintView(view, Background::kKeep), 0);
     ASSERT_EQ(Highlights().size(), 1u);
     EXPECT_EQ(Highlights()[0].rect.left, view->lines[1].x + 8) << "unreversed: after 'a'";
 
     view->reverse = true;  // the Reverse option
     surface.calls.clear();
-    ASSERT_EQ(PaintView(view, false), 0);
+    ASSERT_EQ(PaintView(view, Background::kKeep), 0);
     const auto marked = Highlights();
     ASSERT_EQ(marked.size(), 1u);
     // Drawn reversed the line reads "fedcba": "cb" stands 3 characters in.
@@ -265,7 +265,7 @@ TEST_F(PaintTest, HighlightOnAHangingFirstLineReachesItsLabelAndItsLastBytes) {
         view->highlightStart = c.start;
         view->highlightEnd = c.end;
         surface.calls.clear();
-        ASSERT_EQ(PaintView(view, false), 0);
+        ASSERT_EQ(PaintView(view, Background::kKeep), 0);
         const auto marked = Highlights();
         ASSERT_EQ(marked.size(), 1u);
         EXPECT_EQ(marked[0].text, c.marked);

@@ -202,7 +202,7 @@ TEST_F(TextViewTest, OwnDocumentLaidOutAgainWithoutMemory) {
         EXPECT_EQ(c.relayout(view), c.failed);
         AllocFailAfter(-1);
         EXPECT_EQ(view->document, document) << "still the view's, neither freed nor dropped";
-        EXPECT_GE(PaintView(view, true), 0);
+        EXPECT_GE(PaintView(view, Background::kErase), 0);
 
         EXPECT_EQ(SetViewSize(view, view->width, view->height), 0);
         EXPECT_EQ(view->document, document);

@@ -61,7 +61,7 @@ class ViewTest : public CoreTest {
     // Lays `doc` out as a new document; the view owns it on success.
     int32_t Layout(const DocBuilder& doc) {
         uint8_t* bytes = doc.Take();
-        const int32_t result = LayoutDocument(view, bytes, true);
+        const int32_t result = LayoutDocument(view, bytes, PreviousDocument::kRelease);
         if (result != 0)
             Free(bytes);
         return result;

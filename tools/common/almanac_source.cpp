@@ -5,13 +5,12 @@
 #include <cstdio>
 
 #include "platform/utf.h"
+#include "store/display_text.h"
 #include "store/document.h"
 
 namespace tav::tools {
 namespace {
 
-constexpr char32_t kAlef = 0x05D0;
-constexpr char32_t kTav = 0x05EA;
 constexpr size_t kMaxDocument = 65535;
 
 struct Char {
@@ -198,7 +197,7 @@ bool Compiler::EncodeText(const SourceLine& line, bool hebrew, const char* conte
         } else if (IsPointOrAccent(cp)) {
             problem = "Hebrew point or cantillation mark " + CharName(cp) +
                       " cannot be stored: the letter encoding holds consonants only";
-        } else if (cp >= kAlef && cp <= kTav) {
+        } else if (UnitToLetter(static_cast<int32_t>(cp), kBaseUnicode) != 0) {
             if (!hebrew) {
                 problem = "Hebrew letter " + CharName(cp) +
                           " outside a Hebrew run: add the word hebrew to the record";
@@ -236,8 +235,8 @@ bool Compiler::EncodeText(const SourceLine& line, bool hebrew, const char* conte
         return false;
     }
     for (const FriBidiChar cp : visual) {
-        if (cp >= kAlef && cp <= kTav)
-            out->push_back(static_cast<uint8_t>(kFirstLetter + (cp - kAlef)));
+        if (const uint8_t letter = UnitToLetter(static_cast<int32_t>(cp), kBaseUnicode))
+            out->push_back(letter);
         else if (cp == '{')
             out->push_back(kBraceInHebrew);
         else
