@@ -46,20 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += stored;
     size -= stored;
 
-    Check(tav::LoadBookmarks() == 0);
+    Check(tav::LoadBookmarks(&tav::gApp.bookmarks) == 0);
     const tav::BookmarkList& list = tav::gApp.bookmarks;
     Check(list.list != nullptr && list.list[list.count] == 0);
     Check(list.count <= stored / 2);
     tav::gApp.lesson = lesson;
-    const bool was = tav::IsBookmarked();
-    tav::AddBookmark();
-    Check(tav::IsBookmarked() == (lesson != 0));
+    const bool was = tav::IsBookmarked(tav::gApp.bookmarks, tav::gApp.lesson);
+    tav::AddBookmark(&tav::gApp.bookmarks, tav::gApp.lesson);
+    Check(tav::IsBookmarked(tav::gApp.bookmarks, tav::gApp.lesson) == (lesson != 0));
     tav::gApp.lesson = static_cast<uint16_t>(lesson + 1);
-    tav::AddBookmark();
+    tav::AddBookmark(&tav::gApp.bookmarks, tav::gApp.lesson);
     tav::gApp.lesson = lesson;
     if (!was && (lesson & 1) != 0) {
-        tav::RemoveBookmark();
-        Check(!tav::IsBookmarked());
+        tav::RemoveBookmark(&tav::gApp.bookmarks, tav::gApp.lesson);
+        Check(!tav::IsBookmarked(tav::gApp.bookmarks, tav::gApp.lesson));
     }
     Check(list.list[list.count] == 0);
 
@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             static_cast<uint32_t>(tav::IndexRecordsLength(bytes, static_cast<uint32_t>(size))) +
                     tav::kIndexEndRecordSize <=
                 tav::kMaxIndexDocument;
-        const tav::IndexDocument shown =
-            tav::BuildBookmarksPage(tav::IndexDocument{bytes, static_cast<uint32_t>(size)});
+        const tav::IndexDocument shown = tav::BuildBookmarksPage(
+            tav::IndexDocument{bytes, static_cast<uint32_t>(size)}, tav::gApp.bookmarks);
         Check(shown.bytes != nullptr);
         const int32_t records = tav::IndexRecordsLength(shown.bytes, shown.size);
         if (walkable || shown.bytes != bytes) {
@@ -84,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tav::Free(shown.bytes);
     }
 
-    tav::SaveBookmarks();
+    tav::SaveBookmarks(tav::gApp.bookmarks);
     const tav::test::FakeRegistry::Value* saved = registry.Get(tav::kSettingsKey, u"Bookmarks");
     Check(saved != nullptr && saved->bytes.size() == (size_t{list.count} + 1) * 2);
     Check(saved->bytes[saved->bytes.size() - 1] == 0 && saved->bytes[saved->bytes.size() - 2] == 0);
-    tav::FreeBookmarks();
+    tav::FreeBookmarks(&tav::gApp.bookmarks);
     tav::gPlatform.registry = nullptr;
     tav::ResetAppState();
     return 0;

@@ -115,9 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tav::TextView view{};
     view.document = bytes;
 
-    const int result = tav::CopyLesson(&view, append);
+    const int result = tav::CopyLesson(&view, tav::gApp.font.asciiBase, tav::ReverseOption(),
+                                       tav::gApp.mainWindow, append);
     Check(!clipboard.isOpen());
-    if (result != tav::kCopyOk) {
+    if (result != tav::kOk) {
         Check(clipboard.blocks == old);
     } else if (richText) {
         const std::string made = clipboard.blocks[rtf];

@@ -18,7 +18,6 @@
 #include "outline/outline_paint.h"
 #include "outline/outline_view.h"
 #include "platform/alloc.h"
-#include "state/app_state.h"
 #include "store/display_text.h"
 
 namespace {
@@ -67,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(bytes, data, size);
     const tav::IndexDocument document{bytes, static_cast<uint32_t>(size)};
 
+    tav::SurfaceObject markers[tav::kMarkerCount];
     for (int i = 0; i < tav::kMarkerCount; ++i)
-        tav::gApp.markerBitmaps[i] = 0x5000 + static_cast<tav::SurfaceObject>(i);
+        markers[i] = 0x5000 + static_cast<tav::SurfaceObject>(i);
     tav::FontSpec font{};
     font.asciiBase = 1488;
     tav::test::RecordingSurface surface;
@@ -83,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     view->reverse = size > 0 && (data[size - 1] & 1) != 0;
+    view->markers = markers;
     if (tav::LayoutOutline(view, document) != 0)
         tav::Free(bytes);
     CheckView(view);

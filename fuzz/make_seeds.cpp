@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         Bytes padded = lessons[static_cast<size_t>(n)];
         padded.insert(padded.end(), 3, 0);
         int result = 0;
-        char16_t* text = tav::MakeCopyText(padded.data(), 1488, n % 2 == 1, &result);
+        char16_t* text = tav::MakeCopyText(padded.data(), 1488, n % 2 == 1, 0, &result);
         if (text == nullptr)
             continue;
         Bytes input = {1};

@@ -61,7 +61,7 @@ void OnSize(uint32_t width, uint32_t height) {
     ChooseSectionState& s = gChooseSection;
     int32_t status = 0;
     uint16_t* saved = SaveOutlineExpansion(s.view, &status);
-    if (status == kOutlineNoMemory) {
+    if (status == kNoMemory) {
         GiveUp();
         return;
     }
@@ -72,7 +72,7 @@ void OnSize(uint32_t width, uint32_t height) {
                        static_cast<int32_t>(height));
     RestoreOutlineExpansion(s.view, saved);
     Free(saved);
-    if (result == kOutlineNoMemory) {
+    if (result == kNoMemory) {
         GiveUp();
         return;
     }
@@ -114,10 +114,10 @@ int32_t LoadOutline() {
     const int64_t failures = AllocFailures();
     IndexDocument outline{};
     outline.bytes = LoadLesson(kOutlineLesson, nullptr, &outline.size);
-    outline = BuildBookmarksPage(outline);
+    outline = BuildBookmarksPage(outline, gApp.bookmarks);
     if (AllocFailures() != failures) {
         Free(outline.bytes);
-        return kOutlineNoMemory;
+        return kNoMemory;
     }
     if (s.surface == nullptr) {
         // Nothing to draw on: the dialog stays empty.
@@ -127,14 +127,15 @@ int32_t LoadOutline() {
     s.view = CreateOutlineView(s.surface, s.client, *s.font, 100);
     if (s.view == nullptr) {
         Free(outline.bytes);
-        return kOutlineNoMemory;
+        return kNoMemory;
     }
     s.view->reverse = ReverseOption();
+    s.view->markers = gApp.markerBitmaps;
     const int32_t result = LayoutOutline(s.view, outline);
     if (s.view->document.bytes != outline.bytes)
         Free(outline.bytes);  // refused: the view shows nothing
-    if (result == kOutlineNoMemory)
-        return kOutlineNoMemory;
+    if (result == kNoMemory)
+        return kNoMemory;
     RevealLesson(s.view, s.result);
     SyncOutlineScrollBar();
     return 0;
@@ -155,7 +156,7 @@ intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wPar
             s.dialog = dialog;
             s.surface = Host()->GetDC(dialog);
             s.client = ClientBesideScrollBar(dialog);
-            if (LoadOutline() == kOutlineNoMemory) {
+            if (LoadOutline() == kNoMemory) {
                 GiveUp();
                 return 0;
             }

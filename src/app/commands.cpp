@@ -44,7 +44,8 @@ void ChooseSection(WindowHandle window) {
 }
 
 void Bookmark(WindowHandle window) {
-    ToggleBookmark(window, IsBookmarked());
+    ToggleBookmark(window, IsBookmarked(gApp.bookmarks, gApp.lesson), &gApp.bookmarks, gApp.lesson,
+                   &gApp.skipRemovePrompt);
     ShowBookmarkCheck(window);
 }
 
@@ -67,7 +68,8 @@ void FindAgain(WindowHandle window) {
 // A copy without memory for its text would be a copy with a lesson missing:
 // the program gives up in order instead.
 void CopyOrAppend(bool append) {
-    if (CopyLesson(gApp.mainView, append) == kCopyNoMemory)
+    if (CopyLesson(gApp.mainView, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow, append) ==
+        kNoMemory)
         AbortForLackOfMemory();
 }
 

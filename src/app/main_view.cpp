@@ -40,7 +40,8 @@ void SyncScrollBar(WindowHandle window) {
 }
 
 int32_t TapPage(WindowHandle window, TextView* view, int32_t x, int32_t y) {
-    if (!HitView(view, x, y) || (gApp.appFlags & FlagTapPaging) == 0) {
+    if (!HitView(view, gApp.pageMargin, gApp.surroundingGutter, x, y) ||
+        (gApp.appFlags & FlagTapPaging) == 0) {
         return 0;
     }
     int32_t coordinate = x;
@@ -77,15 +78,11 @@ int32_t PageMargin(TextView* view) {
 namespace {
 
 // Where the MainView stands in a client area of `width` x `height` pixels:
-// inside the menu bar, the SurroundingGutter and the page margin (each
-// taken only when the area is large enough for it).
+// inside the SurroundingGutter and the page margin (each taken only when
+// the area is large enough for it). The window's bar lies outside the
+// client area, above or below it as menuBarMode says.
 SurfaceRect PageRect(int32_t width, int32_t height, int32_t margin) {
     SurfaceRect rect{0, 0, width, height};
-    if (gApp.menuBarMode != 0) {
-        rect.bottom -= gApp.menuBarHeight;
-    } else {
-        rect.top += gApp.menuBarHeight;
-    }
     for (const int32_t inset : {gApp.surroundingGutter, margin}) {
         if (rect.bottom - rect.top > 2 * inset) {
             rect.top += inset;

@@ -4,7 +4,7 @@
 // itself is the view's: view/scrolling.h).
 //
 // Everything here reaches the window through gPlatform.window and reads the
-// program-wide gApp (mainView, appFlags, surroundingGutter, the menu bar).
+// program-wide gApp (mainView, appFlags, surroundingGutter, the page margin).
 // Without a MainView every handler does nothing.
 #pragma once
 

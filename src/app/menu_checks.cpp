@@ -47,7 +47,7 @@ void ToggleReverse(WindowHandle window) {
 }
 
 void ShowBookmarkCheck(WindowHandle window) {
-    SetCheckMark(window, kCmdBookmark, IsBookmarked());
+    SetCheckMark(window, kCmdBookmark, IsBookmarked(gApp.bookmarks, gApp.lesson));
 }
 
 }  // namespace tav

@@ -10,6 +10,26 @@
 
 namespace tav {
 
+void SelectLessonForDate(uint16_t lesson, int32_t force) {
+    if (lesson != 0) {
+        gApp.appFlags |= FlagManualLesson;
+        if (gApp.lesson != lesson) {
+            gApp.lesson = lesson;
+            gApp.lastPosition = 0;
+        }
+        return;
+    }
+    const bool chosenByHand = (gApp.appFlags & FlagManualLesson) != 0;
+    if (StoredChoiceStands(gApp.lesson, chosenByHand, force))
+        return;  // a lesson chosen by hand survives a restart
+    const uint16_t today = LessonForStart(gApp.lesson, chosenByHand, force);
+    if (today != gApp.lesson) {
+        gApp.lastPosition = 0;
+        gApp.lesson = today;
+    }
+    gApp.appFlags &= ~FlagManualLesson;
+}
+
 int32_t OpenLesson(WindowHandle window, uint16_t lesson) {
     const uint16_t previousLesson = gApp.lesson;
     const uint32_t previousFlags = gApp.appFlags;

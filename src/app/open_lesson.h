@@ -7,6 +7,14 @@
 
 namespace tav {
 
+// Makes a lesson current without loading it.
+// `lesson` != 0: the user's choice; sets FlagManualLesson, and when it differs
+// from the current lesson makes it current with LastPosition 0. No range check.
+// `lesson` == 0: the lesson start-up opens (LessonForStart): the lesson chosen
+// by hand when it stands (StoredChoiceStands), else today's lesson, which
+// clears FlagManualLesson. Moving to another lesson resets LastPosition.
+void SelectLessonForDate(uint16_t lesson, int32_t force);
+
 // Makes lesson `lesson` current (0: today's lesson, even over a choice made
 // by hand, clearing FlagManualLesson; 1..163: that lesson, marked as chosen
 // by hand), loads it and shows it in the MainView from its top. Returns 0,

@@ -54,7 +54,7 @@ int32_t LessonToOpenNow(int32_t force) {
     const auto flags =
         static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(kDefaultAppFlags)));
     const auto lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
-    return LessonForStart(lesson, flags, force);
+    return LessonForStart(lesson, (flags & FlagManualLesson) != 0, force);
 }
 
 void PrintLoadFailure(int32_t lesson, int32_t code, const DocumentCheck& check) {
@@ -79,8 +79,8 @@ int32_t RenderLessonText(int32_t lesson, LessonOutput output, std::string* text,
             *loadError = code;
         return code != 0 ? code : kLoadNoResource;
     }
-    int result = kCopyOk;
-    Owned<char16_t> copy(MakeCopyText(document.get(), kBaseUnicode, false, &result));
+    int result = kOk;
+    Owned<char16_t> copy(MakeCopyText(document.get(), kBaseUnicode, false, 0, &result));
     if (copy == nullptr)
         return result;
 
@@ -88,7 +88,7 @@ int32_t RenderLessonText(int32_t lesson, LessonOutput output, std::string* text,
         size_t length = 0;
         Owned<char> rtf(MakeRtfDocument(nullptr, 0, copy.get(), &length));
         if (rtf == nullptr)
-            return kCopyNoMemory;
+            return kNoMemory;
         text->assign(rtf.get(), length);
         return 0;
     }

@@ -83,10 +83,10 @@ int RunSearch(int count, const char* const* args, std::FILE* out, std::FILE* err
         uint16_t start = 0;
         for (;;) {
             uint16_t length = 0;
-            int32_t status = kSearchOk;
+            int32_t status = kOk;
             const uint16_t last =
                 SearchInDocument(document.get(), start, pattern, &length, &status);
-            if (status != kSearchOk) {
+            if (status != kOk) {
                 std::fputs("tavrelon: not enough memory\n", err);
                 failed = true;
                 break;

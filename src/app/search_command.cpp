@@ -2,8 +2,8 @@
 
 #include "app/main_view.h"
 #include "app/menu_checks.h"
+#include "app/open_lesson.h"
 #include "app/session.h"
-#include "calendar/daily_lesson.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
 #include "search/search_lessons.h"
@@ -23,7 +23,7 @@ int32_t SearchAgain(WindowHandle owner) {
     SearchFind find{};
     const int32_t result = FindNextMatch(view->document, gApp.lesson, SearchStartOffset(view),
                                          gApp.searchPattern, &find);
-    if (result == kFindNoMemory) {
+    if (result == kNoMemory) {
         AbortForLackOfMemory();
         return 0;
     }

@@ -135,7 +135,8 @@ intptr_t SearchDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wPara
             return 1;
         case kWmLButtonDown: {
             const auto point = static_cast<uintptr_t>(lParam);
-            return KeyFromPoint(dialog, gState.baseUnits, static_cast<int32_t>(LowWord(point)),
+            return KeyFromPoint(dialog, gState.baseUnits, gApp.font.asciiBase,
+                                static_cast<int32_t>(LowWord(point)),
                                 static_cast<int32_t>(HighWord(point)));
         }
         default:

@@ -72,9 +72,9 @@ void* AllocOrAbort(size_t size) {
 void LoadSettings() {
     WriteProgramPath();
 
-    int32_t status = kSettingRead;
+    int32_t status = kOk;
     Owned<char16_t> faceName(ReadSettingString(u"FontName", &status));
-    if (status == kSettingNoMemory) {
+    if (status == kNoMemory) {
         // Nothing half-read is ever saved: the settings stay "not loaded".
         AbortForLackOfMemory();
         return;
@@ -83,16 +83,16 @@ void LoadSettings() {
         CopyFaceName(gApp.font.faceName, faceName.get());
 
     ReadSettingByteString(u"SearchString", gApp.searchPattern, kSearchPatternSize, &status);
-    if (status == kSettingNoMemory) {
+    if (status == kNoMemory) {
         AbortForLackOfMemory();
         return;
     }
     // Numbers stored as strings need a buffer too.
     const auto number = [&status](const char16_t* name, int32_t def) {
-        int32_t read = kSettingRead;
+        int32_t read = kOk;
         const int32_t value = ReadSetting(name, def, &read);
-        if (read == kSettingNoMemory)
-            status = kSettingNoMemory;
+        if (read == kNoMemory)
+            status = kNoMemory;
         return value;
     };
     gApp.font.height = number(u"FontSize", 0);
@@ -100,7 +100,7 @@ void LoadSettings() {
     gApp.lastPosition = static_cast<uint16_t>(number(u"LastPosition", 0));
     gApp.appFlags = static_cast<uint32_t>(number(u"Flags", static_cast<int32_t>(kDefaultAppFlags)));
     gApp.lesson = static_cast<uint16_t>(number(u"Lesson", 0));
-    if (status == kSettingNoMemory) {
+    if (status == kNoMemory) {
         AbortForLackOfMemory();
         return;
     }
@@ -114,7 +114,7 @@ void LoadSettings() {
                 ? gPlatform.bitmaps->LoadBitmap(static_cast<uint16_t>(kFirstMarkerBitmap + i))
                 : 0;
     }
-    if (LoadBookmarks() != 0) {
+    if (LoadBookmarks(&gApp.bookmarks) != kOk) {
         AbortForLackOfMemory();
         return;
     }
@@ -168,8 +168,8 @@ void SaveSettings() {
     gApp.mainView = nullptr;
 
     if (write)
-        stored &= SaveBookmarks();
-    FreeBookmarks();
+        stored &= SaveBookmarks(gApp.bookmarks);
+    FreeBookmarks(&gApp.bookmarks);
 
     if (write) {
         gApp.settingsSaved = true;

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "app/font_dialog.h"
+#include "app/open_lesson.h"
 #include "app/session.h"
-#include "calendar/daily_lesson.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
 #include "settings/settings.h"

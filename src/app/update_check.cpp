@@ -56,7 +56,7 @@ static_assert(Length(kUpdateServer) + Length(kQueryStart) + EncodedLength(kProdu
 int32_t AppendText(char16_t* buffer, size_t capacity, size_t* length, const char16_t* text) {
     const size_t n = Length(text);
     if (*length >= capacity || n > capacity - 1 - *length)
-        return -5;
+        return kBadSize;
     for (size_t i = 0; i < n; ++i)
         buffer[*length + i] = text[i];
     *length += n;
@@ -70,7 +70,7 @@ int32_t AppendQueryText(char16_t* buffer, size_t capacity, size_t* length, const
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     const size_t start = *length;
     if (start >= capacity)
-        return -5;
+        return kBadSize;
     size_t n = start;
     for (; *text != 0; ++text) {
         const char16_t c = *text;
@@ -89,7 +89,7 @@ int32_t AppendQueryText(char16_t* buffer, size_t capacity, size_t* length, const
         }
         if (pieceLength > capacity - 1 - n) {
             buffer[start] = 0;
-            return -5;
+            return kBadSize;
         }
         for (size_t i = 0; i < pieceLength; ++i)
             buffer[n + i] = piece[i];
@@ -102,7 +102,7 @@ int32_t AppendQueryText(char16_t* buffer, size_t capacity, size_t* length, const
 
 int32_t BuildUpdateAddress(const char16_t* server, char16_t* buffer, size_t capacity) {
     if (buffer == nullptr || capacity == 0)
-        return -5;
+        return kBadSize;
     for (size_t i = 0; i < capacity; ++i)
         buffer[i] = 0;
     size_t length = 0;
@@ -111,7 +111,7 @@ int32_t BuildUpdateAddress(const char16_t* server, char16_t* buffer, size_t capa
         AppendQueryText(buffer, capacity, &length, kProductPath) != 0 ||
         AppendText(buffer, capacity, &length, kVersionPart) != 0) {
         buffer[0] = 0;
-        return -5;
+        return kBadSize;
     }
     return static_cast<int32_t>(length);
 }

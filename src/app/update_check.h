@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/constants.h"
+#include "platform/result.h"
 
 namespace tav {
 
@@ -31,14 +32,14 @@ extern const char16_t kProductPath[];
 // and "/" stay; every other unit becomes "%" and its value in upper-case
 // hexadecimal, at least two digits ("(" -> "%28", U+05D0 -> "%5D0").
 // `capacity` counts the 0 that ends the buffer. Returns 0 and advances
-// `*length`; -5 when the result would not fit, with the buffer cut back
+// `*length`; kBadSize when the result would not fit, with the buffer cut back
 // to its old `*length` units (and terminated there).
 int32_t AppendQueryText(char16_t* buffer, size_t capacity, size_t* length, const char16_t* text);
 
 // Builds the update address for `server`: the server part,
 // "/cgi-bin/upgrade?p=arm/", the encoded product path and "&v=" with the
 // version, in `buffer` (`capacity` units, terminator included). Returns its
-// length; -5 with an empty buffer when it does not fit: the address is
+// length; kBadSize with an empty buffer when it does not fit: the address is
 // never cut short or written past the buffer.
 int32_t BuildUpdateAddress(const char16_t* server, char16_t* buffer, size_t capacity);
 

@@ -5,7 +5,6 @@
 #include "platform/alloc.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "state/app_state.h"
 #include "store/index_document.h"
 
 namespace tav {
@@ -22,15 +21,15 @@ constexpr uint32_t kMaxBookmarks = 0xFFFE;
 
 }  // namespace
 
-int32_t LoadBookmarks() {
-    FreeBookmarks();
+int32_t LoadBookmarks(BookmarkList* bookmarks) {
+    FreeBookmarks(bookmarks);
     uint32_t size = 0;
-    int32_t status = kSettingRead;
+    int32_t status = kOk;
     Owned<uint8_t> stored(ReadSettingBinary(kBookmarksValue, &size, &status));
-    if (status == kSettingNoMemory)
-        return -2;
+    if (status == kNoMemory)
+        return kNoMemory;
     if (stored == nullptr)
-        return 0;
+        return kOk;
     // Only whole elements count, and only those before the first 0: the
     // program writes nothing else, and nothing after a 0 is ever read.
     uint32_t count = 0;
@@ -39,16 +38,15 @@ int32_t LoadBookmarks() {
         ++count;
     uint16_t* list = AllocArray<uint16_t>(size_t{count} + 1);
     if (list == nullptr)
-        return -2;
+        return kNoMemory;
     for (uint32_t i = 0; i < count; ++i)
         list[i] = ReadLittleEndian16(stored.get() + 2 * i);
     list[count] = 0;
-    gApp.bookmarks = BookmarkList{list, static_cast<uint16_t>(count)};
-    return 0;
+    *bookmarks = BookmarkList{list, static_cast<uint16_t>(count)};
+    return kOk;
 }
 
-bool SaveBookmarks() {
-    const BookmarkList& b = gApp.bookmarks;
+bool SaveBookmarks(const BookmarkList& b) {
     if (b.list == nullptr) {
         const uint8_t none[2] = {0, 0};
         return WriteSettingBinary(kBookmarksValue, none, sizeof none);
@@ -58,24 +56,23 @@ bool SaveBookmarks() {
     return WriteSettingBinary(kBookmarksValue, b.list, (uint32_t{b.count} + 1) * 2);
 }
 
-void FreeBookmarks() {
-    Free(gApp.bookmarks.list);
-    gApp.bookmarks = BookmarkList{};
+void FreeBookmarks(BookmarkList* bookmarks) {
+    Free(bookmarks->list);
+    *bookmarks = BookmarkList{};
 }
 
-bool IsBookmarked() {
-    const BookmarkList& b = gApp.bookmarks;
+bool IsBookmarked(const BookmarkList& b, uint16_t lesson) {
     for (uint32_t i = 0; b.list != nullptr && i < b.count; ++i) {
-        if (b.list[i] == gApp.lesson)
+        if (b.list[i] == lesson)
             return true;
     }
     return false;
 }
 
-void AddBookmark() {
-    BookmarkList& b = gApp.bookmarks;
+void AddBookmark(BookmarkList* bookmarks, uint16_t lesson) {
+    BookmarkList& b = *bookmarks;
     // A 0 would end the stored list early: the lessons after it would be lost.
-    if (gApp.lesson == 0 || IsBookmarked() || b.count >= kMaxBookmarks)
+    if (lesson == 0 || IsBookmarked(b, lesson) || b.count >= kMaxBookmarks)
         return;
     uint16_t* grown = AllocArray<uint16_t>(size_t{b.count} + 2);
     if (grown == nullptr)
@@ -83,43 +80,44 @@ void AddBookmark() {
     for (uint32_t i = 0; i < b.count; ++i)
         grown[i] = b.list[i];
     Free(b.list);
-    grown[b.count] = gApp.lesson;
+    grown[b.count] = lesson;
     grown[b.count + 1] = 0;
     b.list = grown;
     ++b.count;
 }
 
-void RemoveBookmark() {
-    BookmarkList& b = gApp.bookmarks;
+void RemoveBookmark(BookmarkList* bookmarks, uint16_t lesson) {
+    BookmarkList& b = *bookmarks;
     if (b.list == nullptr)
         return;
     uint32_t kept = 0;
     for (uint32_t i = 0; i < b.count; ++i) {
-        if (b.list[i] != gApp.lesson)
+        if (b.list[i] != lesson)
             b.list[kept++] = b.list[i];
     }
     b.list[kept] = 0;
     b.count = static_cast<uint16_t>(kept);
 }
 
-void ToggleBookmark(WindowHandle owner, bool bookmarked) {
+void ToggleBookmark(WindowHandle owner, bool bookmarked, BookmarkList* bookmarks, uint16_t lesson,
+                    bool* skipRemovePrompt) {
     if (!bookmarked) {
-        AddBookmark();
+        AddBookmark(bookmarks, lesson);
         return;
     }
-    if (!gApp.skipRemovePrompt) {
+    if (!*skipRemovePrompt) {
         switch (
             ShowMessageBox(owner, kRemoveBookmarkText, kRemoveBookmarkCaption, kMbYesNoCancel)) {
             case kIdYes:
                 break;
             case kIdCancel:
-                gApp.skipRemovePrompt = true;
+                *skipRemovePrompt = true;
                 break;
             default:
                 return;  // No keeps the bookmark
         }
     }
-    RemoveBookmark();
+    RemoveBookmark(bookmarks, lesson);
 }
 
 }  // namespace tav

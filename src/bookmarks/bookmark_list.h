@@ -1,6 +1,6 @@
-// The bookmark list: the lessons the user bookmarked, kept in AppState
-// (gApp.bookmarks) while the reader runs and in the registry value
-// "Bookmarks" between runs.
+// The bookmark list: the lessons the user bookmarked, kept in memory while
+// the reader runs (the program's one list is AppState's) and in the
+// registry value "Bookmarks" between runs.
 //
 // The stored value is the list's lesson numbers, 16 bits each, little-endian,
 // in the order they were added, and a 0 after them: lessons 12 and 140 are
@@ -10,42 +10,50 @@
 #include <cstdint>
 
 #include "platform/constants.h"
+#include "platform/result.h"
 
 namespace tav {
 
-// Reads "Bookmarks" into gApp.bookmarks (any list held before is released).
+// The bookmarked lessons in the order they were added, each followed by the
+// next and the last by a 0 element.
+struct BookmarkList {
+    uint16_t* list;  // owned; nullptr before LoadBookmarks and after FreeBookmarks
+    uint16_t count;  // lesson numbers before the 0 element
+};
+
+// Reads "Bookmarks" into *bookmarks (any list held before is released).
 // An absent value leaves no list. The value is read only within its stored
 // bytes: its lesson numbers up to the first 0 element, or to its last whole
-// element when it has no 0, become the list. Returns 0, or -2 when memory
-// ran out (no list is then held).
-int32_t LoadBookmarks();
+// element when it has no 0, become the list. Returns kOk, or kNoMemory (no
+// list is then held).
+int32_t LoadBookmarks(BookmarkList* bookmarks);
 
 // Writes the list as "Bookmarks"; without a list, two 0 bytes. Returns
 // whether the value was stored.
-bool SaveBookmarks();
+bool SaveBookmarks(const BookmarkList& bookmarks);
 
-// Releases the list; gApp.bookmarks becomes empty, with no list.
-void FreeBookmarks();
+// Releases the list; *bookmarks becomes empty, with no list.
+void FreeBookmarks(BookmarkList* bookmarks);
 
-// Whether the current lesson (gApp.lesson) is in the list.
-bool IsBookmarked();
+// Whether `lesson` is in the list.
+bool IsBookmarked(const BookmarkList& bookmarks, uint16_t lesson);
 
-// Adds the current lesson at the end of the list unless it is there
-// already, or is 0 (no lesson yet). When memory runs out the lesson is
-// simply not added.
-void AddBookmark();
+// Adds `lesson` at the end of the list unless it is there already, or is
+// 0 (no lesson yet). When memory runs out the lesson is simply not added.
+void AddBookmark(BookmarkList* bookmarks, uint16_t lesson);
 
-// Removes every occurrence of the current lesson; the others keep their order.
-void RemoveBookmark();
+// Removes every occurrence of `lesson`; the others keep their order.
+void RemoveBookmark(BookmarkList* bookmarks, uint16_t lesson);
 
 // The text and caption of the question before a bookmark is removed.
 extern const char16_t kRemoveBookmarkText[];
 extern const char16_t kRemoveBookmarkCaption[];
 
-// The Bookmark command: adds the current lesson when `bookmarked` is false;
+// The Bookmark command on `lesson`: adds it when `bookmarked` is false;
 // otherwise removes it after asking over `owner` ("Remove Bookmark?"): Yes
-// removes, No keeps, Cancel removes and stops the question for the rest of
-// the run (gApp.skipRemovePrompt).
-void ToggleBookmark(WindowHandle owner, bool bookmarked);
+// removes, No keeps, Cancel removes and sets *skipRemovePrompt, which stops
+// the question for as long as it stays set (the rest of the run).
+void ToggleBookmark(WindowHandle owner, bool bookmarked, BookmarkList* bookmarks, uint16_t lesson,
+                    bool* skipRemovePrompt);
 
 }  // namespace tav

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/alloc.h"
-#include "state/app_state.h"
 
 namespace tav {
 namespace {
@@ -38,8 +37,7 @@ int32_t RecordsLength(const IndexDocument& document) {
 
 }  // namespace
 
-IndexDocument BuildBookmarksPage(IndexDocument document) {
-    const BookmarkList& bookmarks = gApp.bookmarks;
+IndexDocument BuildBookmarksPage(IndexDocument document, const BookmarkList& bookmarks) {
     if (bookmarks.list == nullptr || bookmarks.count == 0)
         return document;
 

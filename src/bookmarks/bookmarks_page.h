@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "bookmarks/bookmark_list.h"
 #include "store/index_document.h"
 
 namespace tav {
@@ -21,13 +22,13 @@ namespace tav {
 constexpr uint16_t kBookmarksHeadingId = 0x8877;
 
 // The document to show for `document` (owned by the caller, which hands it
-// over): with the page in front of it when gApp.bookmarks holds lessons,
+// over): with the page in front of it when `bookmarks` holds lessons,
 // else `document` itself. The page has the heading and an entry for each
 // bookmarked lesson, in list order, whose lesson entry (IndexId lesson |
 // 0x4000) the outline holds; a lesson without one gets none. Entries stop
 // where the joined document would pass 65,535 bytes. When memory runs out
 // the outline is returned without the page. The result is the caller's.
-IndexDocument BuildBookmarksPage(IndexDocument document);
+IndexDocument BuildBookmarksPage(IndexDocument document, const BookmarkList& bookmarks);
 
 // One document of the records of `first` followed by those of `second`,
 // ended by the five-byte end record; both inputs are released. Without

@@ -1,7 +1,6 @@
 #include "calendar/daily_lesson.h"
 
 #include "calendar/calendar.h"
-#include "state/app_state.h"
 
 namespace tav {
 namespace {
@@ -227,33 +226,15 @@ uint16_t TodaysLesson() {
     return DailyLesson(AbsoluteFromGregorian(today.month, today.day, today.year));
 }
 
-uint16_t LessonForStart(uint16_t lesson, uint32_t flags, int32_t force) {
-    // A stored number that is no lesson cannot stand as a choice.
-    if ((flags & FlagManualLesson) != 0 && force == 0 && IsLessonNumber(lesson))
+bool StoredChoiceStands(uint16_t lesson, bool chosenByHand, int32_t force) {
+    return chosenByHand && force == 0 && IsLessonNumber(lesson);
+}
+
+uint16_t LessonForStart(uint16_t lesson, bool chosenByHand, int32_t force) {
+    if (StoredChoiceStands(lesson, chosenByHand, force))
         return lesson;
     const uint16_t daily = TodaysLesson();
     return daily == 0 || daily > kLastLesson ? 1 : daily;
-}
-
-void SelectLessonForDate(uint16_t lesson, int32_t force) {
-    if (lesson != 0) {
-        gApp.appFlags |= FlagManualLesson;
-        if (gApp.lesson != lesson) {
-            gApp.lesson = lesson;
-            gApp.lastPosition = 0;
-        }
-        return;
-    }
-    if ((gApp.appFlags & FlagManualLesson) != 0 && force == 0)
-        return;  // a lesson chosen by hand survives a restart
-    const uint16_t daily = TodaysLesson();
-    if (daily != gApp.lesson) {
-        gApp.lastPosition = 0;
-        gApp.lesson = daily;
-    }
-    if (gApp.lesson == 0 || gApp.lesson > kLastLesson)
-        gApp.lesson = 1;
-    gApp.appFlags &= ~FlagManualLesson;
 }
 
 }  // namespace tav

@@ -1,9 +1,10 @@
 // The daily table and the choice of the current lesson.
 //
 // The almanac assigns a lesson to every day of the Hebrew year, by month and
-// day only (the year plays no part). The current lesson is AppState's
-// `lesson`: today's lesson, or one the user chose by hand (FlagManualLesson),
-// which then survives restarts until today's lesson is asked for.
+// day only (the year plays no part). The current lesson is today's lesson,
+// or one the user chose by hand, which then survives restarts until today's
+// lesson is asked for: the rule is here, the application keeps the lesson
+// and its flag.
 #pragma once
 
 #include <cstdint>
@@ -26,18 +27,15 @@ uint16_t DailyLesson(int32_t n);
 // The daily table's lesson for the local date of the shell's clock.
 uint16_t TodaysLesson();
 
-// The lesson start-up makes current for a stored `lesson` and AppFlags
-// `flags`: the stored one when FlagManualLesson is set, `force` is 0 and it
-// is a lesson (1..163), else today's (1 if the table had none). Reads and
-// changes nothing else.
-uint16_t LessonForStart(uint16_t lesson, uint32_t flags, int32_t force);
+// Whether a stored `lesson` stays current at start: it was chosen by hand,
+// today's lesson is not asked for (`force` 0), and it is a lesson
+// (1..163). A stored number that is no lesson (0 or past 163, from a
+// damaged or hand-edited settings file) cannot stand as a choice.
+bool StoredChoiceStands(uint16_t lesson, bool chosenByHand, int32_t force);
 
-// Makes a lesson current without loading it.
-// `lesson` != 0: the user's choice; sets FlagManualLesson, and when it differs
-// from the current lesson makes it current with LastPosition 0. No range check.
-// `lesson` == 0: today's lesson, unless a lesson chosen by hand stands and
-// `force` is 0. Moving to another lesson resets LastPosition; a table value
-// outside 1..163 becomes lesson 1; FlagManualLesson is cleared.
-void SelectLessonForDate(uint16_t lesson, int32_t force);
+// The lesson start-up makes current: the stored `lesson` when
+// StoredChoiceStands, else today's (1 if the table had none). Reads and
+// changes nothing else.
+uint16_t LessonForStart(uint16_t lesson, bool chosenByHand, int32_t force);
 
 }  // namespace tav

@@ -7,7 +7,6 @@
 #include "platform/alloc.h"
 #include "platform/clipboard.h"
 #include "platform/platform.h"
-#include "state/app_state.h"
 #include "store/display_text.h"
 #include "view/text_view.h"
 
@@ -33,21 +32,21 @@ size_t UnitsOf(const char16_t* text) {
 int Replace(uint32_t format, const void* block, size_t sizeBytes) {
     Clipboard* clipboard = gPlatform.clipboard;
     if (clipboard == nullptr || !clipboard->Open())
-        return kCopyNoClipboard;
+        return kMissing;
     clipboard->Empty();
     const bool set = clipboard->SetData(format, block, sizeBytes);
     clipboard->Close();
-    return set ? kCopyOk : kCopyNoClipboard;
+    return set ? kOk : kMissing;
 }
 
 }  // namespace
 
 char16_t* MakeCopyText(const uint8_t* document, int32_t letterBase, bool reverseOption,
-                       int* result) {
+                       WindowHandle owner, int* result) {
     uint32_t size = 0;
     Owned<char16_t> buffer(AllocPlainText(document, &size));
     if (buffer == nullptr) {
-        *result = kCopyNoMemory;
+        *result = kNoMemory;
         return nullptr;
     }
     // Programs that take Unicode Hebrew lay it out right to left by
@@ -55,24 +54,24 @@ char16_t* MakeCopyText(const uint8_t* document, int32_t letterBase, bool reverse
     // round from what the screen shows.
     const bool reverse = letterBase > kHighestSingleByteBase ? !reverseOption : reverseOption;
     const int rendered =
-        RenderPlainText(document, buffer.get(), size, ConversionMode{letterBase, reverse});
-    if (rendered != kPlainTextOk) {
-        *result = rendered == kPlainTextOverflow ? kCopyOverflow : kCopyNoMemory;
+        RenderPlainText(document, buffer.get(), size, ConversionMode{letterBase, reverse}, owner);
+    if (rendered != kOk) {
+        *result = rendered == kPlainTextOverflow ? kCopyOverflow : kNoMemory;
         return nullptr;
     }
-    *result = kCopyOk;
+    *result = kOk;
     return buffer.release();
 }
 
-int CopyLesson(const TextView* view, bool append) {
+int CopyLesson(const TextView* view, int32_t letterBase, bool reverseOption, WindowHandle owner,
+               bool append) {
     if (view == nullptr || view->document == nullptr)
-        return kCopyOk;
-    int result = kCopyOk;
-    Owned<char16_t> text(
-        MakeCopyText(view->document, gApp.font.asciiBase, ReverseOption(), &result));
+        return kOk;
+    int result = kOk;
+    Owned<char16_t> text(MakeCopyText(view->document, letterBase, reverseOption, owner, &result));
     if (text == nullptr)
         return result;
-    return PutClipboardText(text.get(), append);
+    return PutClipboardText(text.get(), letterBase, append);
 }
 
 uint8_t* ReadClipboardData(uint32_t format, size_t* sizeBytes, int* status) {
@@ -84,7 +83,7 @@ uint8_t* ReadClipboardData(uint32_t format, size_t* sizeBytes, int* status) {
     };
     Clipboard* clipboard = gPlatform.clipboard;
     if (clipboard == nullptr || !clipboard->Open())
-        return answer(kCopyNoClipboard);
+        return answer(kMissing);
     size_t blockSize = 0;
     const void* block = clipboard->GetData(format, &blockSize);
     size_t size = 0;
@@ -108,36 +107,36 @@ uint8_t* ReadClipboardData(uint32_t format, size_t* sizeBytes, int* status) {
     }
     if (size == 0) {
         clipboard->Close();
-        return answer(kCopyOk);
+        return answer(kOk);
     }
     auto* copy = static_cast<uint8_t*>(Alloc(size));
     if (copy != nullptr)
         std::memcpy(copy, block, size);
     clipboard->Close();
     if (copy == nullptr)
-        return answer(kCopyNoMemory);
+        return answer(kNoMemory);
     *sizeBytes = size;
     if (status != nullptr)
-        *status = kCopyOk;
+        *status = kOk;
     return copy;
 }
 
-int PutClipboardText(const char16_t* text, bool append) {
-    if (gApp.font.asciiBase > kHighestSingleByteBase)
+int PutClipboardText(const char16_t* text, int32_t letterBase, bool append) {
+    if (letterBase > kHighestSingleByteBase)
         return PutClipboardRtf(text, append);
     size_t oldSize = 0;
-    int status = kCopyOk;
+    int status = kOk;
     Owned<uint8_t> old(append ? ReadClipboardData(kCfUnicodeText, &oldSize, &status) : nullptr);
-    if (status == kCopyNoMemory)
-        return kCopyNoMemory;
+    if (status == kNoMemory)
+        return kNoMemory;
     // The old text and the new one with its terminator, nothing between:
     // the old text's own line ends separate them.
     const size_t textBytes = (UnitsOf(text) + 1) * 2;
     if (oldSize > SIZE_MAX - textBytes)
-        return kCopyNoMemory;
+        return kNoMemory;
     Owned<uint8_t> block(static_cast<uint8_t*>(Alloc(oldSize + textBytes)));
     if (block == nullptr)
-        return kCopyNoMemory;
+        return kNoMemory;
     if (oldSize > 0)
         std::memcpy(block.get(), old.get(), oldSize);
     std::memcpy(block.get() + oldSize, text, textBytes);
@@ -150,17 +149,17 @@ int PutClipboardRtf(const char16_t* text, bool append) {
     const uint32_t format =
         clipboard != nullptr ? clipboard->RegisterFormat(kRichTextFormatName) : 0;
     if (format == 0)
-        return kCopyNoClipboard;
+        return kMissing;
     size_t oldSize = 0;
-    int status = kCopyOk;
+    int status = kOk;
     Owned<uint8_t> old(append ? ReadClipboardData(format, &oldSize, &status) : nullptr);
-    if (status == kCopyNoMemory)
-        return kCopyNoMemory;
+    if (status == kNoMemory)
+        return kNoMemory;
     size_t length = 0;
     Owned<char> document(
         MakeRtfDocument(reinterpret_cast<const char*>(old.get()), oldSize, text, &length));
     if (document == nullptr)
-        return kCopyNoMemory;
+        return kNoMemory;
     old.reset();
     return Replace(format, document.get(), length + 1);
 }

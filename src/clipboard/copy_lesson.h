@@ -18,15 +18,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/constants.h"
+#include "platform/result.h"
+
 namespace tav {
 
 struct TextView;
 
-// Results.
-constexpr int kCopyOk = 0;
-constexpr int kCopyOverflow = 1;      // the plain text did not fit; its message was shown
-constexpr int kCopyNoClipboard = -1;  // the clipboard could not be opened or took nothing
-constexpr int kCopyNoMemory = -2;
+// Results besides kOk, kMissing (the clipboard could not be opened or
+// took nothing) and kNoMemory.
+constexpr int kCopyOverflow = 1;  // the plain text did not fit; its message was shown
 
 // The name under which the Rich Text format is registered.
 extern const char16_t kRichTextFormatName[];
@@ -38,22 +39,24 @@ extern const char16_t kRichTextFormatName[];
 // when the Reverse option is off (so they come out in reading order), as
 // stored when it is on; for lower bases they follow the Reverse option as
 // the screen does. nullptr with *result (out) set to kCopyOverflow (after
-// the rendering's message) or kCopyNoMemory.
+// the rendering's message, shown over `owner`) or kNoMemory.
 char16_t* MakeCopyText(const uint8_t* document, int32_t letterBase, bool reverseOption,
-                       int* result);
+                       WindowHandle owner, int* result);
 
 // The Copy (`append` false) and Append (`append` true) commands for `view`,
-// with gApp's letter base and Reverse option. Without a view or a document
-// nothing happens (kCopyOk). Returns kCopyOk, or kCopyOverflow,
-// kCopyNoClipboard or kCopyNoMemory with the clipboard left as it was; the
-// caller decides what running out of memory means for the program.
-int CopyLesson(const TextView* view, bool append);
+// whose lesson the reader shows with Hebrew letters at `letterBase` and the
+// Reverse option `reverseOption`; a message is shown over `owner`. Without
+// a view or a document nothing happens (kOk). Returns kOk, or
+// kCopyOverflow, kMissing or kNoMemory with the clipboard left as it was;
+// the caller decides what running out of memory means for the program.
+int CopyLesson(const TextView* view, int32_t letterBase, bool reverseOption, WindowHandle owner,
+               bool append);
 
-// Puts `text` (0-terminated UTF-16) on the clipboard in the format gApp's
-// letter base chooses: for bases above 256 as PutClipboardRtf does, else as
+// Puts `text` (0-terminated UTF-16) on the clipboard in the format
+// `letterBase` chooses: for bases above 256 as PutClipboardRtf does, else as
 // Unicode text, after the clipboard's Unicode text (up to its terminator)
 // when `append` is set. Results as CopyLesson's.
-int PutClipboardText(const char16_t* text, bool append);
+int PutClipboardText(const char16_t* text, int32_t letterBase, bool append);
 
 // Puts `text` on the clipboard as a Rich Text document: its own, or when
 // `append` is set merged onto the document the clipboard holds. Results as
@@ -66,7 +69,7 @@ int PutClipboardRtf(const char16_t* text, bool append);
 // kCfUnicodeText, the bytes before the first 0 byte for any other format,
 // never beyond the block's end). nullptr with *sizeBytes 0 when there is
 // nothing to copy (no clipboard, no such block, an empty one); *status
-// (optional out) then tells kCopyOk, kCopyNoClipboard or kCopyNoMemory.
+// (optional out) then tells kOk, kMissing or kNoMemory.
 uint8_t* ReadClipboardData(uint32_t format, size_t* sizeBytes, int* status = nullptr);
 
 }  // namespace tav

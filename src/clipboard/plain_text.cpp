@@ -2,7 +2,6 @@
 
 #include "platform/alloc.h"
 #include "platform/platform.h"
-#include "state/app_state.h"
 #include "store/display_text.h"
 #include "store/document.h"
 
@@ -65,10 +64,10 @@ struct Output {
 }  // namespace
 
 int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeBytes,
-                    ConversionMode hebrew) {
+                    ConversionMode hebrew, WindowHandle owner) {
     Output out{buffer, sizeBytes / 2, 0, false};
     DocumentRecord record{};
-    int result = kPlainTextOk;
+    int result = kOk;
     for (const uint8_t* at = document; !out.overflow && ReadRecord(at, &record); at = record.next) {
         if (IsRuleRecord(record.attribute)) {
             out.Repeat(u'-', static_cast<uint32_t>(RuleWidthHyphens(record.parameter)));
@@ -82,7 +81,7 @@ int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeByte
             const char16_t* text =
                 ToDisplayText(record.text, &gConversion, record.textLength, mode);
             if (text == nullptr) {
-                result = kPlainTextNoMemory;
+                result = kNoMemory;
                 break;
             }
             for (uint32_t i = 0; text[i] != 0 && !out.overflow; ++i)
@@ -97,15 +96,14 @@ int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeByte
             out.Repeat(u'\n', 1);
         }
     }
-    if (result == kPlainTextOk && !out.overflow && out.used < out.capacity) {
+    if (result == kOk && !out.overflow && out.used < out.capacity) {
         buffer[out.used] = 0;
-        return kPlainTextOk;
+        return kOk;
     }
     out.Terminate();
-    if (result == kPlainTextNoMemory)
+    if (result == kNoMemory)
         return result;
-    // Owned by the main window once there is one.
-    ShowMessageBox(gApp.mainWindow, kPlainTextOverflowText, nullptr, kMbOk);
+    ShowMessageBox(owner, kPlainTextOverflowText, nullptr, kMbOk);
     return kPlainTextOverflow;
 }
 

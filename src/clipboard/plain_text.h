@@ -11,13 +11,15 @@
 
 #include <cstdint>
 
+#include "platform/constants.h"
+#include "platform/result.h"
 #include "store/display_text.h"
 
 namespace tav {
 
-constexpr int kPlainTextOk = 0;
-constexpr int kPlainTextOverflow = 1;   // the text did not fit; the message was shown
-constexpr int kPlainTextNoMemory = -2;  // a conversion found no memory; no message
+// Results besides kOk and kNoMemory (a conversion found no memory; no
+// message is shown).
+constexpr int kPlainTextOverflow = 1;  // the text did not fit; the message was shown
 
 // The text of the overflow message box.
 extern const char16_t kPlainTextOverflowText[];
@@ -32,12 +34,13 @@ char16_t* AllocPlainText(const uint8_t* document, uint32_t* sizeBytes);
 // Renders `document` into `buffer` of `sizeBytes` bytes (an odd byte is not
 // used) and terminates it with a 0 unit, converting Hebrew runs in `hebrew`.
 // Never writes past the buffer.
-// Returns kPlainTextOk; kPlainTextOverflow after showing the message
-// "(obuf > (start + size))" when the text with its terminator did not fit
+// Returns kOk; kPlainTextOverflow after showing the message
+// "(obuf > (start + size))" over `owner` when the text with its terminator
+// did not fit
 // (the buffer then holds a terminated prefix, if it has room for anything);
-// kPlainTextNoMemory when a conversion found no memory (the buffer holds
+// kNoMemory when a conversion found no memory (the buffer holds
 // the text up to that record, terminated).
 int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeBytes,
-                    ConversionMode hebrew);
+                    ConversionMode hebrew, WindowHandle owner);
 
 }  // namespace tav

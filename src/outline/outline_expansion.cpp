@@ -142,7 +142,7 @@ uint16_t* SaveOutlineExpansion(OutlineView* view, int32_t* status) {
     uint16_t* list = AllocArray<uint16_t>(size_t{pairs} * 2 + 1);
     if (list == nullptr) {
         if (status != nullptr)
-            *status = -2;
+            *status = kNoMemory;
         return nullptr;
     }
     walk(list);
@@ -152,7 +152,7 @@ uint16_t* SaveOutlineExpansion(OutlineView* view, int32_t* status) {
 
 int32_t RestoreOutlineExpansion(OutlineView* view, const uint16_t* list) {
     if (!HasTable(view) || list == nullptr)
-        return -1;
+        return kMissing;
     OutlineEntry* entries = view->entries;
     const uint32_t n = view->entryCount;
     uint32_t cursor = 0;

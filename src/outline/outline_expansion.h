@@ -37,12 +37,12 @@ void RevealLesson(OutlineView* view, uint16_t lesson);
 // after a new layout: pairs (IndexId, expanded bit 0x40 or 0) in order, and
 // a single 0. A new block that the caller releases with Free; nullptr when
 // nothing is shown, without a view, a document or a table, or when memory
-// runs out, which `status` (optional, out) tells apart: -2 then, else 0.
+// runs out, which `status` (optional, out) tells apart: kNoMemory then, else 0.
 uint16_t* SaveOutlineExpansion(OutlineView* view, int32_t* status = nullptr);
 
 // Gives every line of each saved record, found in order, the shown bit and
 // the saved expanded bit (it only adds bits); a record no longer found
-// ends the restoring. Recomputes the last top line. Returns 0, or -1
+// ends the restoring. Recomputes the last top line. Returns 0, or kMissing
 // without a document, a table or a list.
 int32_t RestoreOutlineExpansion(OutlineView* view, const uint16_t* list);
 

@@ -32,7 +32,7 @@ void DrawOutlineMarker(OutlineView* view, const OutlineEntry& entry, int32_t y) 
     int which = kMarkerPage;
     if ((entry.id & kIndexGroup) != 0)
         which = (entry.attribute & kIndexExpanded) != 0 ? kMarkerExpanded : kMarkerCollapsed;
-    const SurfaceObject bitmap = gApp.markerBitmaps[which];
+    const SurfaceObject bitmap = view->markers != nullptr ? view->markers[which] : 0;
     if (bitmap == 0)
         return;
     const int32_t below = (entry.height - kMarkerSize) / 2;
@@ -45,7 +45,7 @@ void DrawOutlineMarker(OutlineView* view, const OutlineEntry& entry, int32_t y) 
 
 int32_t PaintOutline(OutlineView* view) {
     if (!HasTable(view))
-        return -1;
+        return kMissing;
     Surface* surface = view->surface;
     view->paintedCount = 0;
     if (view->topLine > view->shownCount)

@@ -4,7 +4,7 @@
 // at its record's level, with a marker glyph in the 13-pixel band right of
 // the first drawn line of each record: a boxed plus for a collapsed group, a
 // boxed minus for an expanded one, a small page for any other record (the
-// bitmaps in gApp.markerBitmaps; one not loaded is not drawn). Everything
+// view's `markers`; one not loaded is not drawn). Everything
 // selected into the surface is selected back, and the text colour restored.
 #pragma once
 
@@ -19,7 +19,7 @@ constexpr int32_t kOutlineMissedRows = INT32_MIN;
 
 // Clears the view white and draws the shown lines that fit whole, from the
 // top line (pulled back to the last top line when it lies past the shown
-// lines); sets paintedCount. Returns 0, or -1 (drawing nothing) without a
+// lines); sets paintedCount. Returns 0, or kMissing (drawing nothing) without a
 // view, a document or a table.
 int32_t PaintOutline(OutlineView* view);
 

@@ -145,19 +145,19 @@ OutlineView* CreateOutlineView(Surface* surface, const SurfaceRect& rect, const 
 
 int32_t LayoutOutline(OutlineView* view, IndexDocument document) {
     if (view == nullptr)
-        return kOutlineNoView;
+        return kMissing;
     if (document.bytes == nullptr)
-        return kOutlineNoDocument;
+        return kNoDocument;
     // Refused before anything changes: an empty first record, and anything
     // that cannot be walked to its end record inside its own bytes within
     // the 16-bit offsets.
     IndexRecord first{};
     if (ReadIndexRecord(document.bytes, document.size, 0, &first) != kIndexRecordRead ||
         first.textLength == 0)
-        return kOutlineMalformed;
+        return kMalformed;
     const int32_t length = IndexRecordsLength(document.bytes, document.size);
     if (length < 0 || static_cast<uint32_t>(length) + kIndexEndRecordSize > kMaxIndexDocument)
-        return kOutlineMalformed;
+        return kMalformed;
 
     view->shownCount = 0;
     view->lastTopLine = 0;
@@ -167,7 +167,7 @@ int32_t LayoutOutline(OutlineView* view, IndexDocument document) {
         view->entries = AllocArray<OutlineEntry>(size_t{kTableStep} + 1);
         if (view->entries == nullptr) {
             view->entryCount = 0;
-            return kOutlineNoMemory;
+            return kNoMemory;
         }
         view->capacity = kTableStep;
     }
@@ -191,7 +191,7 @@ int32_t LayoutOutline(OutlineView* view, IndexDocument document) {
         view->entries[0] = OutlineEntry{};
         view->entryCount = 0;
         view->shownCount = 0;
-        return kOutlineNoMemory;
+        return kNoMemory;
     }
     view->entries[pass.lines] = OutlineEntry{};
     view->entryCount = static_cast<uint16_t>(pass.lines);
@@ -204,7 +204,7 @@ int32_t LayoutOutline(OutlineView* view, IndexDocument document) {
 
 int32_t SetOutlineSize(OutlineView* view, int32_t width, int32_t height) {
     if (view == nullptr)
-        return kOutlineNoView;
+        return kMissing;
     view->width = width;
     view->height = height;
     return LayoutOutline(view, view->document);

@@ -18,10 +18,11 @@
 
 #include <cstdint>
 
+#include "platform/result.h"
 #include "platform/surface.h"
-#include "state/app_state.h"
 #include "store/index_document.h"
 #include "view/font_cache.h"
+#include "view/font_spec.h"
 
 namespace tav {
 
@@ -38,12 +39,15 @@ struct OutlineEntry {
 };
 
 struct OutlineView {
-    OutlineEntry* entries;     // owned; room for capacity + 1
-    Surface* surface;          // borrowed from the dialog
-    IndexDocument document;    // owned from the first accepted layout on
-    int32_t paintedCount;      // lines drawn by the last paint: the dialog's page
-    FontSpec font;             // the view's copy
-    bool reverse;              // lines drawn reversed: the Reverse option as the view shows it
+    OutlineEntry* entries;   // owned; room for capacity + 1
+    Surface* surface;        // borrowed from the dialog
+    IndexDocument document;  // owned from the first accepted layout on
+    int32_t paintedCount;    // lines drawn by the last paint: the dialog's page
+    FontSpec font;           // the view's copy
+    bool reverse;            // lines drawn reversed: the Reverse option as the view shows it
+    // The kMarkerCount marker bitmaps, borrowed from whoever loaded them;
+    // nullptr, or a bitmap of 0, draws no marker.
+    const SurfaceObject* markers;
     FontCacheNode* fontCache;  // owned
     int32_t left, top, width, height;
     uint16_t topLine;      // the first shown line drawn, counted among shown lines
@@ -60,11 +64,13 @@ constexpr int32_t kMarkerGap = 4;
 constexpr int32_t kMarkerSize = 9;
 constexpr int32_t kMarkerBand = kMarkerGap + kMarkerSize;
 
-// Results of LayoutOutline besides 0.
-constexpr int32_t kOutlineNoDocument = 2;
-constexpr int32_t kOutlineNoView = -1;
-constexpr int32_t kOutlineNoMemory = -2;
-constexpr int32_t kOutlineMalformed = -4;
+// The marker glyphs, 9 x 9 pixels: bitmap resources 201 (a collapsed
+// group), 202 (an expanded group) and 203 (any other record).
+constexpr int kMarkerCount = 3;
+constexpr uint16_t kFirstMarkerBitmap = 201;
+constexpr int kMarkerCollapsed = 0;
+constexpr int kMarkerExpanded = 1;
+constexpr int kMarkerPage = 2;
 
 // A new view on `surface` in `rect` (left, top, right, bottom) showing
 // nothing yet; with `capacity` not 0 its table has room for that many lines.
@@ -74,16 +80,17 @@ OutlineView* CreateOutlineView(Surface* surface, const SurfaceRect& rect, const 
                                uint16_t capacity);
 
 // Breaks `document` into lines for the view's width:
-//   0  laid out: the view owns the document (one it held before is released)
-//      and every line has the shown and expanded bits of its record;
-//   2  no document (bytes nullptr): nothing changes;
-//  -4  refused: the first record has attribute 0 or no text, the document's
-//      end record does not lie inside its bytes, or its records and end
-//      record pass 65,535 bytes; nothing changes and `document` stays the
-//      caller's;
-//  -2  out of memory: the view shows nothing (no lines) and keeps the
-//      document it had; `document`, if another, stays the caller's;
-//  -1  no view.
+//   kOk          laid out: the view owns the document (one it held before is
+//                released) and every line has the shown and expanded bits of
+//                its record;
+//   kNoDocument  no document (bytes nullptr): nothing changes;
+//   kMalformed   refused: the first record has attribute 0 or no text, the
+//                document's end record does not lie inside its bytes, or its
+//                records and end record pass 65,535 bytes; nothing changes
+//                and `document` stays the caller's;
+//   kNoMemory    the view shows nothing (no lines) and keeps the document it
+//                had; `document`, if another, stays the caller's;
+//   kMissing     no view.
 // A record is broken at the last space that fits, counted from the end of
 // its stored text, so each line is one range of stored bytes; a word wider
 // than the view is cut where it stops fitting, and a line into which not

@@ -57,7 +57,8 @@ class ViewWidget : public QWidget {
     bool firstFrameDrawn_ = false;
 };
 
-// The Qt virtual key of `key`, or 0 for keys the program does not know.
+// The program's virtual key (kVkReturn ...) for the Qt key `key`, or 0 for
+// keys the program does not know.
 uint32_t VirtualKeyOf(int key);
 
 // The program's scroll-bar code (kSbLineUp ...) for a QAbstractSlider

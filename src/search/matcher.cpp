@@ -85,7 +85,7 @@ const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_
 uint16_t SearchInDocument(const uint8_t* document, uint16_t start, uint8_t* pattern,
                           uint16_t* length, int32_t* status) {
     if (status != nullptr)
-        *status = kSearchOk;
+        *status = kOk;
     // The run list: every record, rules included, in document order.
     uint32_t count = 0;
     DocumentRecord record{};
@@ -94,7 +94,7 @@ uint16_t SearchInDocument(const uint8_t* document, uint16_t start, uint8_t* patt
     Owned<Run> runs(AllocArray<Run>(count));
     if (runs == nullptr) {
         if (status != nullptr)
-            *status = kSearchNoMemory;
+            *status = kNoMemory;
         return 0;
     }
     uint32_t i = 0;

@@ -22,16 +22,15 @@
 
 #include <cstdint>
 
-#include "state/app_state.h"
+#include "platform/result.h"
 
 namespace tav {
 
+// The search pattern: at most 33 LetterForm bytes and a 0.
+constexpr int kSearchPatternSize = 34;
+
 // The most bytes a pattern holds before its 0.
 constexpr int32_t kMaxPatternLength = kSearchPatternSize - 1;
-
-// Results of SearchInDocument's optional status.
-constexpr int32_t kSearchOk = 0;
-constexpr int32_t kSearchNoMemory = -2;
 
 // Makes `pattern` from typed text (0-terminated UTF-16, at most 33 units):
 // a unit from letterBase to letterBase + 26 becomes its LetterForm letter
@@ -57,8 +56,8 @@ const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_
 // it are not searched, and a start beyond the document searches nothing.
 // Returns the document offset of the match's last byte (never 0: text starts
 // at offset 2 or later) and stores its length in *length; returns 0 when
-// nothing matched. *status (optional out) receives kSearchOk, or
-// kSearchNoMemory when the record list could not be allocated (the search
+// nothing matched. *status (optional out) receives kOk, or
+// kNoMemory when the record list could not be allocated (the search
 // then reports no match).
 uint16_t SearchInDocument(const uint8_t* document, uint16_t start, uint8_t* pattern,
                           uint16_t* length, int32_t* status = nullptr);

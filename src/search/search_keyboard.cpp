@@ -2,7 +2,6 @@
 
 #include "platform/messages.h"
 #include "platform/platform.h"
-#include "state/app_state.h"
 #include "store/document.h"
 
 namespace tav {
@@ -27,7 +26,8 @@ char16_t KeyCharacter(int32_t key, int32_t letterBase) {
     return LetterToUnit(static_cast<uint8_t>(kKeyLetters[key - 1]), letterBase);
 }
 
-int32_t KeyFromPoint(WindowHandle dialog, uint32_t baseUnits, int32_t x, int32_t y) {
+int32_t KeyFromPoint(WindowHandle dialog, uint32_t baseUnits, int32_t letterBase, int32_t x,
+                     int32_t y) {
     const auto horizontal = static_cast<int32_t>(LowWord(baseUnits));
     const auto vertical = static_cast<int32_t>(HighWord(baseUnits));
     // Dialog units are a quarter of the horizontal and an eighth of the
@@ -35,13 +35,13 @@ int32_t KeyFromPoint(WindowHandle dialog, uint32_t baseUnits, int32_t x, int32_t
     const int32_t key = KeyAt(x - horizontal * kKeyboardX / 4, y - vertical * kKeyboardY / 8);
     if (key < 0)
         return 1;
-    InsertKey(dialog, key);
+    InsertKey(dialog, key, letterBase);
     return 0;
 }
 
-void InsertKey(WindowHandle dialog, int32_t key) {
+void InsertKey(WindowHandle dialog, int32_t key, int32_t letterBase) {
     DialogHost* host = gPlatform.dialogs;
-    const char16_t character = KeyCharacter(key, gApp.font.asciiBase);
+    const char16_t character = KeyCharacter(key, letterBase);
     if (host == nullptr || character == 0 || !host->HasControl(dialog, kSearchEditId))
         return;
     int32_t from = 0;

@@ -49,14 +49,17 @@ char16_t KeyCharacter(int32_t key, int32_t letterBase);
 
 // A tap at x, y of the dialog's client area (pixels): the point is moved to
 // the picture by the dialog's base units, horizontal (low word) and vertical
-// (high word) as `baseUnits` holds them, and the key under it is typed.
-// Returns 0 when a key was typed, 1 when the point is on no key.
-int32_t KeyFromPoint(WindowHandle dialog, uint32_t baseUnits, int32_t x, int32_t y);
+// (high word) as `baseUnits` holds them, and the key under it is typed
+// with Hebrew letters at `letterBase`. Returns 0 when a key was typed, 1
+// when the point is on no key.
+int32_t KeyFromPoint(WindowHandle dialog, uint32_t baseUnits, int32_t letterBase, int32_t x,
+                     int32_t y);
 
-// Types key `key` (0..27) into the edit box: the character replaces the
-// selection (or goes in at the caret) and the caret is put back in front
-// of it. Nothing happens without the edit box or for another key; when the
-// box is full and nothing went in, the caret stays where it was.
-void InsertKey(WindowHandle dialog, int32_t key);
+// Types key `key` (0..27) into the edit box, its letter at `letterBase`:
+// the character replaces the selection (or goes in at the caret) and the
+// caret is put back in front of it. Nothing happens without the edit box
+// or for another key; when the box is full and nothing went in, the caret
+// stays where it was.
+void InsertKey(WindowHandle dialog, int32_t key, int32_t letterBase);
 
 }  // namespace tav

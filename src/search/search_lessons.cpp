@@ -41,7 +41,7 @@ uint16_t SearchStartOffset(const TextView* view) {
 
 int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, uint16_t start, uint8_t* pattern,
                       SearchFind* find) {
-    int32_t status = kSearchOk;
+    int32_t status = kOk;
     uint16_t length = 0;
     const auto found = [&](uint16_t lesson, uint8_t* document, uint16_t offset) {
         *find = SearchFind{lesson, document, offset, length};
@@ -50,8 +50,8 @@ int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, uint16_t start
 
     if (shown != nullptr) {
         const uint16_t offset = SearchInDocument(shown, start, pattern, &length, &status);
-        if (status != kSearchOk)
-            return kFindNoMemory;
+        if (status != kOk)
+            return kNoMemory;
         if (offset != 0)
             return found(shownLesson, nullptr, offset);
     }
@@ -66,22 +66,22 @@ int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, uint16_t start
         // A lesson that could not be had for lack of memory is not passed
         // over: "Not Found!" would be a wrong answer.
         if (document == nullptr && AllocFailures() != failures)
-            return kFindNoMemory;
+            return kNoMemory;
         // A lesson the view could not show is passed over like one that
         // cannot be loaded.
         if (document == nullptr || !CanLayOutDocument(document.get()))
             continue;
         const uint16_t offset = SearchInDocument(document.get(), 0, pattern, &length, &status);
-        if (status != kSearchOk)
-            return kFindNoMemory;
+        if (status != kOk)
+            return kNoMemory;
         if (offset != 0)
             return found(static_cast<uint16_t>(lesson), document.release(), offset);
     }
 
     if (shown != nullptr) {
         const uint16_t offset = SearchInDocument(shown, 0, pattern, &length, &status);
-        if (status != kSearchOk)
-            return kFindNoMemory;
+        if (status != kOk)
+            return kNoMemory;
         if (offset != 0)
             return found(shownLesson, nullptr, offset);
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/result.h"
 #include "view/text_view.h"
 
 namespace tav {
@@ -27,10 +28,9 @@ namespace tav {
 // line) 65535: the lesson shown is then searched only at the end.
 uint16_t SearchStartOffset(const TextView* view);
 
-// Results of FindNextMatch.
+// Results of FindNextMatch besides kNoMemory.
 constexpr int32_t kFindNone = 0;
 constexpr int32_t kFindFound = 1;
-constexpr int32_t kFindNoMemory = -2;
 
 struct SearchFind {
     uint16_t lesson;    // the lesson that holds the match
@@ -46,7 +46,7 @@ struct SearchFind {
 // beginning. A lesson that cannot be loaded, or that a view could not lay
 // out, is skipped (the loader may have shown its own message). Fills *find
 // and returns kFindFound; returns kFindNone when nothing matched, or
-// kFindNoMemory (stopping at once) when loading a lesson or searching a
+// kNoMemory (stopping at once) when loading a lesson or searching a
 // document ran out of memory.
 // A `shownLesson` outside 1..163 makes every lesson 1..163 "other".
 int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, uint16_t start, uint8_t* pattern,

@@ -37,7 +37,7 @@ uint8_t* FetchValue(const char16_t* keyPath, const char16_t* name, uint32_t extr
         return nullptr;
     auto* buffer = static_cast<uint8_t*>(Alloc(needed + extra));
     if (buffer == nullptr) {
-        Report(status, kSettingNoMemory);
+        Report(status, kNoMemory);
         return nullptr;
     }
     uint32_t got = needed;
@@ -49,7 +49,7 @@ uint8_t* FetchValue(const char16_t* keyPath, const char16_t* name, uint32_t extr
     for (uint32_t i = 0; i < extra; ++i)
         buffer[got + i] = 0;
     *size = got;
-    Report(status, kSettingRead);
+    Report(status, kOk);
     return buffer;
 }
 
@@ -119,7 +119,7 @@ int32_t ReadSettingFromKey(const char16_t* keyPath, const char16_t* name, int32_
         if (size != 4 || registry->QueryValue(keyPath, name, nullptr, b, &got) != kRegistryOk ||
             got != 4)
             return def;
-        Report(status, kSettingRead);
+        Report(status, kOk);
         return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 |
                                     static_cast<uint32_t>(b[3]) << 24);
     }

@@ -1,6 +1,6 @@
 // The settings store: typed reads and writes of the per-user registry key
 // and the machine-behaviour switches. The session (app/session.h) restores
-// AppState's remembered fields through these at start-up and writes them
+// the program's remembered values through these at start-up and writes them
 // at exit.
 //
 // Everything goes through gPlatform.registry; without one every read gives
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "state/app_state.h"
+#include "platform/result.h"
 
 namespace tav {
 
@@ -22,12 +22,22 @@ extern const char16_t kSwitchesKey[];
 
 constexpr int32_t kDefaultFontAsciiBase = 1488;
 
-// What a read found, stored in its optional `status` out-parameter.
-constexpr int32_t kSettingRead = 0;       // the value was read
-constexpr int32_t kSettingMissing = 1;    // missing or unreadable: the default
-constexpr int32_t kSettingNoMemory = -2;  // no memory to read it: the default
+// What a read found, stored in its optional `status` out-parameter: kOk
+// (the value was read), kSettingMissing, or kNoMemory (no memory to read
+// it: the default).
+constexpr int32_t kSettingMissing = 1;  // missing or unreadable: the default
 // Units of the program path, terminator included.
 constexpr uint32_t kProgramPathCapacity = 260;
+
+// The switches shared with the publisher's other programs, read once at the
+// very start of the process; an absent value takes its default.
+struct Switches {
+    int32_t ignoreActivate;          // "IgnoreActivate", default 0
+    int32_t fullScreen;              // "FullScreen", default 0
+    int32_t allowSipInHebrewSearch;  // "AllowSipInHebrewSearch", default 1
+    int32_t menuBarOnBottom;         // "MenuBarOnBottom", default 0
+    int32_t surroundingGutter;       // "SurroundingGutter", default 0, pixels
+};
 
 // Reads all five switches into *out (required).
 void ReadSwitches(Switches* out);

@@ -1,25 +1,12 @@
 #include "state/app_state.h"
 
-#include "platform/alloc.h"
-
 namespace tav {
 
 AppState gApp{};
 Switches gSwitches{};
 
-size_t CopyFaceName(char16_t (&dest)[kFaceNameCapacity], const char16_t* source) {
-    size_t n = 0;
-    while (source != nullptr && n < kFaceNameCapacity - 1 && source[n] != 0) {
-        dest[n] = source[n];
-        ++n;
-    }
-    for (size_t i = n; i < kFaceNameCapacity; ++i)
-        dest[i] = 0;
-    return n;
-}
-
 void ResetAppState() {
-    Free(gApp.bookmarks.list);
+    FreeBookmarks(&gApp.bookmarks);
     gApp = AppState{};
 }
 

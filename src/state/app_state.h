@@ -1,74 +1,31 @@
-// Program-wide state: the AppState record with its FontSpec and AppFlags
-// bits, and the machine-behaviour switches read at start.
+// The program's one state record, AppState (gApp), and the machine-behaviour
+// switches read at start (gSwitches).
 //
-// Start-up clears AppState to zeros and every subsystem reads and writes its
-// own fields. This is the bottom of the core: every other core folder may
-// include it, and it includes nothing of theirs.
+// This layer stands just below the application: the record is made of the
+// types of the layers under it (the view's FontSpec and TextView, the
+// bookmark list, the outline's marker bitmaps, the search pattern, the
+// settings' flag word and switches), and only the application layer and
+// the Qt layer read or write it. The layers below are handed what they
+// need as parameters and never see it.
+//
+// Start-up clears AppState to zeros; the application's parts each read and
+// write their own fields.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
+#include "bookmarks/bookmark_list.h"
+#include "outline/outline_view.h"
 #include "platform/constants.h"
 #include "platform/surface.h"
+#include "search/matcher.h"
+#include "settings/app_flags.h"
+#include "settings/settings.h"
+#include "view/font_spec.h"
 
 namespace tav {
 
 struct TextView;
-
-// Units of a face name, its terminating 0 included.
-constexpr size_t kFaceNameCapacity = 32;
-
-// The display font and the code point at which Hebrew letters are drawn.
-struct FontSpec {
-    char16_t faceName[kFaceNameCapacity];  // 0-terminated within the field; empty = no choice yet
-    int32_t height;                        // logical-font height; 0 = the platform's default
-    int32_t asciiBase;                     // FontAsciiBase: 97, 224 or 1488
-};
-
-// Logical-font heights the reader accepts (either sign; 0 is the
-// platform's default): beyond them no screen shows a line of text.
-constexpr int32_t kMaxFontHeight = 200;
-constexpr bool IsUsableFontHeight(int32_t height) {
-    return height >= -kMaxFontHeight && height <= kMaxFontHeight;
-}
-
-// Copies `source` (0-terminated, or nullptr for none) into `dest`, keeping at
-// most kFaceNameCapacity - 1 units and always terminating. Returns the
-// number of units kept.
-size_t CopyFaceName(char16_t (&dest)[kFaceNameCapacity], const char16_t* source);
-
-// AppFlags bits. Bits that no code reads pass through unchanged.
-constexpr uint32_t FlagManualLesson = 0x00000004;
-constexpr uint32_t FlagScrollBar = 0x000000C0;
-constexpr uint32_t FlagReverse = 0x00000800;
-constexpr uint32_t KeyPageMode = 0x00700000;
-constexpr uint32_t TapPageMode = 0x07000000;
-constexpr uint32_t FlagTapVertical = 0x10000000;
-constexpr uint32_t FlagTapPaging = 0x80000000;
-constexpr uint32_t kDefaultAppFlags = 0xD1140040;
-// The two 3-bit page modes are numbers: (flags & mask) >> shift.
-constexpr int kKeyPageModeShift = 20;
-constexpr int kTapPageModeShift = 24;
-// Bits 18 and 30 are set in the default word and read by nobody.
-
-// The search pattern: at most 33 LetterForm bytes and a 0.
-constexpr int kSearchPatternSize = 34;
-
-// The outline's marker glyphs, 9 x 9 pixels: bitmap resources 201 (a
-// collapsed group), 202 (an expanded group) and 203 (any other record).
-constexpr int kMarkerCount = 3;
-constexpr uint16_t kFirstMarkerBitmap = 201;
-constexpr int kMarkerCollapsed = 0;
-constexpr int kMarkerExpanded = 1;
-constexpr int kMarkerPage = 2;
-
-// The bookmarked lessons in the order they were added, each followed by the
-// next and the last by a 0 element.
-struct BookmarkList {
-    uint16_t* list;  // owned; nullptr before LoadBookmarks and after FreeBookmarks
-    uint16_t count;  // lesson numbers before the 0 element
-};
 
 struct AppState {
     FontSpec font;
@@ -91,7 +48,6 @@ struct AppState {
     // The main window and what it holds (set while the window exists).
     TextView* mainView;         // owned by the main window: created with it, destroyed on exit
     int32_t menuBarMode;        // 1: the bar sits below the view; 0: above it
-    int32_t menuBarHeight;      // pixels of the client area the bar covers
     int32_t surroundingGutter;  // margin in pixels around the view
     // The desktop keeps the text off the window's edges: a margin of half a
     // line of the reading font inside the gutter (the handheld had none).
@@ -108,7 +64,7 @@ struct AppState {
 
     // Loaded by LoadSettings, deleted by SaveSettings; 0 when not loaded.
     SurfaceObject markerBitmaps[kMarkerCount];
-    BookmarkList bookmarks;
+    BookmarkList bookmarks;  // owned
     // Set by answering Cancel to "Remove Bookmark?": later removals in this
     // run are not asked. Never stored.
     bool skipRemovePrompt;
@@ -121,16 +77,7 @@ inline bool ReverseOption() {
     return (gApp.appFlags & FlagReverse) != 0;
 }
 
-// The switches shared with the publisher's other programs, read once at the
-// very start of the process; an absent value takes its default.
-struct Switches {
-    int32_t ignoreActivate;          // "IgnoreActivate", default 0
-    int32_t fullScreen;              // "FullScreen", default 0
-    int32_t allowSipInHebrewSearch;  // "AllowSipInHebrewSearch", default 1
-    int32_t menuBarOnBottom;         // "MenuBarOnBottom", default 0
-    int32_t surroundingGutter;       // "SurroundingGutter", default 0, pixels
-};
-
+// The switches as read at start (ReadSwitches).
 extern Switches gSwitches;
 
 // Clears gApp to zeros, as start-up does, releasing the bookmark list it

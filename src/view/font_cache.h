@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/surface.h"
-#include "state/app_state.h"
+#include "view/font_spec.h"
 
 namespace tav {
 

@@ -277,14 +277,14 @@ bool CanLayOutDocument(const uint8_t* document) {
 
 int32_t LayoutDocument(TextView* view, uint8_t* document, PreviousDocument previous) {
     if (view == nullptr)
-        return kLayoutNoView;
+        return kMissing;
     view->highlightStart = 0;
     view->highlightEnd = 0;
 
     // A refused document leaves the view's lines and rows as they were, so
     // it goes on paging what it shows.
     if (document != nullptr && !CanLayOutDocument(document))
-        return kLayoutMalformed;
+        return kMalformed;
     view->rowCount = 0;
     view->lastTopRow = 0;
 
@@ -293,7 +293,7 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, PreviousDocument previ
             Free(view->document);
             view->document = nullptr;
         }
-        return kLayoutNoDocument;
+        return kNoDocument;
     }
 
     if (previous == PreviousDocument::kRelease && view->document != document) {
@@ -306,7 +306,7 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, PreviousDocument previ
         view->capacity = 0;
         view->lines = AllocArray<LineEntry>(size_t{kTableStep} + 1);
         if (view->lines == nullptr)
-            return kLayoutNoMemory;
+            return kNoMemory;
         view->capacity = kTableStep;
     }
 
@@ -341,7 +341,7 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, PreviousDocument previ
     view->lines[pass.lines] = LineEntry{};
     if (!ok) {
         view->surface->SelectObject(pass.savedFont);
-        return kLayoutNoMemory;
+        return kNoMemory;
     }
 
     view->lineCount = static_cast<uint16_t>(pass.lines);

@@ -13,16 +13,11 @@
 
 #include <cstdint>
 
+#include "platform/result.h"
 #include "platform/surface.h"
 #include "view/text_view.h"
 
 namespace tav {
-
-// Results of LayoutDocument besides 0.
-constexpr int32_t kLayoutNoDocument = 2;
-constexpr int32_t kLayoutNoView = -1;
-constexpr int32_t kLayoutNoMemory = -2;
-constexpr int32_t kLayoutMalformed = -4;
 
 // Measures `*count` LetterForm bytes of `text` (converted with `letterBase`
 // through the ConversionBuffer, never reversed) against `*width` pixels.
@@ -46,17 +41,18 @@ enum class PreviousDocument : uint8_t {
 // Lays `document` out for the view's width and makes it the view's document.
 // Clears the highlight first, and rowCount and lastTopRow once the document
 // is accepted for layout; topRow is left alone.
-//   0  done: the view owns `document`.
-//   2  no document: with kRelease the view's document is freed.
-//  −1  no view.
-//  −4  malformed (first AttributeByte 0, or an empty first text record):
-//      nothing else changes (the view keeps its document, lines and rows);
-//      `document` stays the caller's.
-//  −2  out of memory (a table, a reversed copy or a measurement), or more
-//      lines or rows than 16 bits count: the layout
-//      stops with the table ended where it got; the view does not take
-//      `document`, which stays the caller's to free. (With kRelease the
-//      view's previous document is already gone: the view has none.)
+//   kOk          done: the view owns `document`.
+//   kNoDocument  no document: with kRelease the view's document is freed.
+//   kMissing     no view.
+//   kMalformed   first AttributeByte 0, or an empty first text record:
+//                nothing else changes (the view keeps its document, lines and
+//                rows); `document` stays the caller's.
+//   kNoMemory    out of memory (a table, a reversed copy or a measurement), or
+//                more lines or rows than 16 bits count: the layout stops with
+//                the table ended where it got; the view does not take
+//                `document`, which stays the caller's to free. (With kRelease
+//                the view's previous document is already gone: the view has
+//                none.)
 // `document` must end with an AttributeByte of 0 inside its buffer, as
 // LoadLesson's padding guarantees even for a damaged record.
 // A line into which not even one character fits takes one character anyway,

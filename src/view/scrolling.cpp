@@ -1,7 +1,6 @@
 #include "view/scrolling.h"
 
 #include "platform/messages.h"
-#include "state/app_state.h"
 #include "view/paint.h"
 
 namespace tav {
@@ -15,7 +14,7 @@ int32_t PageRows(int32_t mode, int32_t rowsDrawn) {
 
 int32_t ScrollBy(TextView* view, int32_t rows) {
     if (view == nullptr) {
-        return -1;
+        return kMissing;
     }
     const int32_t top = view->topRow;
     int32_t next = top + rows;
@@ -38,13 +37,13 @@ int32_t ScrollBy(TextView* view, int32_t rows) {
     return PaintView(view, Background::kErase);
 }
 
-bool HitView(const TextView* view, int32_t x, int32_t y) {
+bool HitView(const TextView* view, int32_t margin, int32_t gutter, int32_t x, int32_t y) {
     if (view == nullptr) {
         return false;
     }
     // The page's margin belongs to the page: a tap there pages too.
-    const int32_t m = gApp.pageMargin;
-    const int32_t g = gApp.surroundingGutter + m;
+    const int32_t m = margin;
+    const int32_t g = gutter + m;
     return view->left - g <= x && x <= view->left + view->width + g && view->top - g <= y &&
            y <= view->top + view->height + m;
 }

@@ -16,7 +16,7 @@ int32_t PageRows(int32_t mode, int32_t rowsDrawn);
 // Moves the view's top row by `rows` and repaints with erase when it changed.
 // Downward moves stop at rowCount (landing on lastTopRow when they would
 // pass it), and none starts at or past lastTopRow; upward moves stop at 0.
-// Returns −1 without a view, 1 when the top row did not change, else
+// Returns kMissing without a view, 1 when the top row did not change, else
 // PaintView's result. Callers bring their scroll bar in step afterwards.
 int32_t ScrollBy(TextView* view, int32_t rows);
 
@@ -28,9 +28,9 @@ int32_t ScrollBy(TextView* view, int32_t rows);
 // The text view and the outline both scroll by it.
 int32_t ScrollRequestRows(uintptr_t wParam, int32_t top, int32_t page);
 
-// Whether x, y lies on the view, the page margin around it, or the
-// SurroundingGutter around that (the bottom edge is not widened by the
-// gutter).
-bool HitView(const TextView* view, int32_t x, int32_t y);
+// Whether x, y lies on the view, the page margin of `margin` pixels around
+// it, or the SurroundingGutter of `gutter` pixels around that (the bottom
+// edge is not widened by the gutter).
+bool HitView(const TextView* view, int32_t margin, int32_t gutter, int32_t x, int32_t y);
 
 }  // namespace tav

@@ -51,7 +51,7 @@ SurfaceObject SelectStyleFont(TextView* view, uint32_t request, bool* noMemory) 
 
 int32_t SetViewFont(TextView* view, const FontSpec* font) {
     if (view == nullptr)
-        return -1;
+        return kMissing;
     if (font == nullptr) {
         DeleteCachedFonts(view->surface, view->fontCache);
         return 0;
@@ -69,9 +69,9 @@ int32_t SetViewFont(TextView* view, const FontSpec* font) {
 
 int32_t SetViewSize(TextView* view, int32_t width, int32_t height) {
     if (view == nullptr)
-        return -1;
+        return kMissing;
     if (width < 1 || height < 1)
-        return -5;
+        return kBadSize;
     view->width = width;
     view->height = height;
     return LayoutDocument(view, view->document, PreviousDocument::kKeep);

@@ -11,9 +11,10 @@
 
 #include <cstdint>
 
+#include "platform/result.h"
 #include "platform/surface.h"
-#include "state/app_state.h"
 #include "view/font_cache.h"
+#include "view/font_spec.h"
 
 namespace tav {
 
@@ -69,12 +70,12 @@ StyleFonts StyleFontsOf(TextView* view);
 // Without `font`: deletes every cached font (the nodes stay, emptied) and
 // returns 0. With one: copies it, remakes the font of every cache node, lays
 // the view's document out again and paints with erase; returns 1 when the
-// layout fails, else PaintView's result. −1 without a view.
+// layout fails, else PaintView's result. kMissing (−1) without a view.
 int32_t SetViewFont(TextView* view, const FontSpec* font);
 
 // Stores a new size and lays the view's own document out again, returning
-// LayoutDocument's result; does not paint. −5 (nothing changes) when either
-// is below 1, −1 without a view.
+// LayoutDocument's result; does not paint. kBadSize (−5, nothing changes)
+// when either is below 1, kMissing (−1) without a view.
 int32_t SetViewSize(TextView* view, int32_t width, int32_t height);
 
 // Releases the document, the line table, every cached font and node, and the

@@ -225,7 +225,7 @@ TEST_F(ChooseSectionTest, TheBookmarksPageComesFirst) {
     InstallOutline(TwoGroups());
     for (uint16_t lesson : {12, 3}) {
         gApp.lesson = lesson;
-        AddBookmark();
+        AddBookmark(&gApp.bookmarks, gApp.lesson);
     }
     dialogs.script = [&](WindowHandle dialog) {
         EXPECT_EQ(RowId(0), 0x8877) << "the page's heading, open";
@@ -383,7 +383,7 @@ TEST_F(ChooseSectionTest, WithoutTheOutlineTheDialogIsEmptyOrShowsThePageAlone) 
     EXPECT_EQ(RunChooseSection(kMainWindow, 5, gApp.font), 5);
 
     gApp.lesson = 5;
-    AddBookmark();
+    AddBookmark(&gApp.bookmarks, gApp.lesson);
     dialogs.script = [&](WindowHandle dialog) {
         EXPECT_EQ(View().entryCount, 1) << "the heading alone";
         TapRow(dialog, 0);

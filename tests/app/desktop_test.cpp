@@ -60,9 +60,12 @@ TEST_F(DesktopTest, ThePageHasAMarginOfHalfALine) {
     EXPECT_EQ(view->width, 240 - 20);
     EXPECT_EQ(view->height, 294 - 20);
     // The margin is the page's: a tap there pages as a tap on the text does.
-    EXPECT_TRUE(HitView(view, 2, 250)) << "in the left margin";
-    EXPECT_TRUE(HitView(view, 120, 292)) << "in the bottom margin";
-    EXPECT_FALSE(HitView(view, 120, 300)) << "beyond the window";
+    EXPECT_TRUE(HitView(view, gApp.pageMargin, gApp.surroundingGutter, 2, 250))
+        << "in the left margin";
+    EXPECT_TRUE(HitView(view, gApp.pageMargin, gApp.surroundingGutter, 120, 292))
+        << "in the bottom margin";
+    EXPECT_FALSE(HitView(view, gApp.pageMargin, gApp.surroundingGutter, 120, 300))
+        << "beyond the window";
     const uint16_t top = view->topRow;
     MainWindowProc(kMainWindow, kWmLButtonDown, 0, static_cast<intptr_t>(MakeWord(120, 290)));
     EXPECT_GT(gApp.mainView->topRow, top) << "a tap in the bottom margin pages down";

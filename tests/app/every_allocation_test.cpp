@@ -301,7 +301,7 @@ TEST_P(EveryAllocationViewCaseTest, LayingOutPaintingHighlightingResizingDestroy
         const int32_t laid = LayoutDocument(v, document, PreviousDocument::kRelease);
         failure.Disarm();
         if (failure.reached()) {
-            EXPECT_EQ(laid, kLayoutNoMemory);
+            EXPECT_EQ(laid, kNoMemory);
             EXPECT_EQ(v->document, nullptr) << "the view did not take it";
             Free(document);
         } else {
@@ -361,7 +361,7 @@ TEST_P(EveryAllocationViewCaseTest, LayingOutPaintingHighlightingResizingDestroy
         failure.Disarm();
         EXPECT_EQ(v->document, document);
         if (failure.reached()) {
-            EXPECT_EQ(laid, kLayoutNoMemory);
+            EXPECT_EQ(laid, kNoMemory);
             EXPECT_EQ(SetViewSize(v, otherWidth, kHeight), 0);
             EXPECT_EQ(v->lineCount, resized.size());
         } else {
@@ -399,7 +399,7 @@ TEST_F(EveryAllocationTest, PlainTextAndTheCopyCommands) {
             ASSERT_NE(document, nullptr);
             uint32_t size = 0;
             char16_t* buffer = AllocPlainText(document, &size);
-            ASSERT_EQ(RenderPlainText(document, buffer, size, mode), kPlainTextOk);
+            ASSERT_EQ(RenderPlainText(document, buffer, size, mode, gApp.mainWindow), kOk);
             const std::u16string expected(buffer);
             Free(buffer);
 
@@ -411,10 +411,11 @@ TEST_F(EveryAllocationTest, PlainTextAndTheCopyCommands) {
                 uint32_t bytes = 0;
                 char16_t* text = AllocPlainText(document, &bytes);
                 const int rendered =
-                    text != nullptr ? RenderPlainText(document, text, bytes, mode) : kPlainTextOk;
+                    text != nullptr ? RenderPlainText(document, text, bytes, mode, gApp.mainWindow)
+                                    : kOk;
                 failure.Disarm();
                 if (failure.reached())
-                    EXPECT_TRUE(text == nullptr || rendered == kPlainTextNoMemory);
+                    EXPECT_TRUE(text == nullptr || rendered == kNoMemory);
                 else
                     EXPECT_EQ(std::u16string(text), expected);
                 Free(text);
@@ -433,19 +434,22 @@ TEST_F(EveryAllocationTest, PlainTextAndTheCopyCommands) {
                     clipboard.blocks.clear();
                     clipboard.PutText(u"held before");
                     const auto before = clipboard.blocks;
-                    ASSERT_EQ(CopyLesson(&view, append), kCopyOk);
+                    ASSERT_EQ(CopyLesson(&view, gApp.font.asciiBase, ReverseOption(),
+                                         gApp.mainWindow, append),
+                              kOk);
                     const auto copied = clipboard.blocks;
                     ForEveryAllocationFailing([&](AllocationFailure& failure) {
                         clipboard.blocks = before;
                         ColdConversion();
                         failure.Arm();
-                        const int result = CopyLesson(&view, append);
+                        const int result = CopyLesson(&view, gApp.font.asciiBase, ReverseOption(),
+                                                      gApp.mainWindow, append);
                         failure.Disarm();
                         if (failure.reached()) {
-                            EXPECT_EQ(result, kCopyNoMemory);
+                            EXPECT_EQ(result, kNoMemory);
                             EXPECT_EQ(clipboard.blocks, before);
                         } else {
-                            EXPECT_EQ(result, kCopyOk);
+                            EXPECT_EQ(result, kOk);
                             EXPECT_EQ(clipboard.blocks, copied);
                         }
                     });
@@ -539,7 +543,7 @@ TEST_F(EveryAllocationTest, LoadingAndSavingTheSettings) {
         gApp.night = 1;
         std::memcpy(gApp.searchPattern, "abc", 4);
         gApp.lesson = 42;
-        AddBookmark();
+        AddBookmark(&gApp.bookmarks, gApp.lesson);
     };
     session();
     registry.values = stored;
@@ -607,16 +611,16 @@ class EveryAllocationOutlineTest : public EveryAllocationTest {
     }
     // Two bookmarks, so the bookmarks page is joined in front.
     static void Bookmark() {
-        FreeBookmarks();
+        FreeBookmarks(&gApp.bookmarks);
         gApp.lesson = 66;
-        AddBookmark();
+        AddBookmark(&gApp.bookmarks, gApp.lesson);
         gApp.lesson = 119;
-        AddBookmark();
+        AddBookmark(&gApp.bookmarks, gApp.lesson);
     }
     void TearDown() override {
         for (SurfaceObject& marker : gApp.markerBitmaps)
             bitmaps.DeleteBitmap(marker);
-        FreeBookmarks();
+        FreeBookmarks(&gApp.bookmarks);
         EveryAllocationTest::TearDown();
     }
 
@@ -627,11 +631,12 @@ class EveryAllocationOutlineTest : public EveryAllocationTest {
         return outline;
     }
     // The outline with the bookmarks page in front, as the dialog shows it.
-    static IndexDocument Shown() { return BuildBookmarksPage(Outline()); }
+    static IndexDocument Shown() { return BuildBookmarksPage(Outline(), gApp.bookmarks); }
 
     OutlineView* LaidOut() {
         OutlineView* view = CreateOutlineView(&surface, kRect, gApp.font, 0);
         EXPECT_NE(view, nullptr);
+        view->markers = gApp.markerBitmaps;
         EXPECT_EQ(LayoutOutline(view, Shown()), 0);
         RevealLesson(view, 119);
         return view;
@@ -659,7 +664,7 @@ TEST_F(EveryAllocationOutlineTest, TheBookmarksPageAndTheOutlineView) {
     ForEveryAllocationFailing([&](AllocationFailure& failure) {
         const IndexDocument outline = Outline();
         failure.Arm();
-        const IndexDocument shown = BuildBookmarksPage(outline);
+        const IndexDocument shown = BuildBookmarksPage(outline, gApp.bookmarks);
         failure.Disarm();
         const std::vector<uint8_t> got = DocumentBytes(shown);
         EXPECT_TRUE(got == joined || (failure.reached() && got == alone));
@@ -695,7 +700,7 @@ TEST_F(EveryAllocationOutlineTest, TheBookmarksPageAndTheOutlineView) {
         if (laid != 0)
             Free(shown.bytes);  // refused: still the caller's
         if (failure.reached()) {
-            EXPECT_EQ(laid, kOutlineNoMemory);
+            EXPECT_EQ(laid, kNoMemory);
             EXPECT_EQ(view->entryCount, 0u) << "shows nothing rather than a part";
         } else {
             EXPECT_EQ(laid, 0);
@@ -760,7 +765,7 @@ TEST_F(EveryAllocationOutlineTest, TheBookmarksPageAndTheOutlineView) {
         const int32_t laid = SetOutlineSize(view, 120, 160);
         failure.Disarm();
         if (failure.reached()) {
-            EXPECT_EQ(laid, kOutlineNoMemory);
+            EXPECT_EQ(laid, kNoMemory);
             EXPECT_EQ(SetOutlineSize(view, 120, 160), 0) << "the view kept its document";
         } else {
             EXPECT_EQ(laid, 0);
@@ -829,7 +834,7 @@ TEST_F(EveryAllocationTest, TheBookmarkList) {
     registry.Put(kSettingsKey, u"Bookmarks", kRegBinary, {12, 0, 140, 0, 0, 0});
     ForEveryAllocationFailing([&](AllocationFailure& failure) {
         failure.Arm();
-        const int32_t loaded = LoadBookmarks();
+        const int32_t loaded = LoadBookmarks(&gApp.bookmarks);
         failure.Disarm();
         if (failure.reached()) {
             EXPECT_EQ(loaded, -2);
@@ -838,19 +843,19 @@ TEST_F(EveryAllocationTest, TheBookmarkList) {
             EXPECT_EQ(loaded, 0);
             EXPECT_EQ(gApp.bookmarks.count, 2);
         }
-        FreeBookmarks();
+        FreeBookmarks(&gApp.bookmarks);
     });
     ForEveryAllocationFailing([&](AllocationFailure& failure) {
-        ASSERT_EQ(LoadBookmarks(), 0);
+        ASSERT_EQ(LoadBookmarks(&gApp.bookmarks), 0);
         gApp.lesson = 7;
         failure.Arm();
-        AddBookmark();
+        AddBookmark(&gApp.bookmarks, gApp.lesson);
         failure.Disarm();
         // Added, or not added: the lessons there before stay.
-        EXPECT_EQ(IsBookmarked(), !failure.reached());
+        EXPECT_EQ(IsBookmarked(gApp.bookmarks, gApp.lesson), !failure.reached());
         EXPECT_EQ(gApp.bookmarks.list[0], 12);
         EXPECT_EQ(gApp.bookmarks.list[1], 140);
-        FreeBookmarks();
+        FreeBookmarks(&gApp.bookmarks);
     });
 }
 
@@ -877,7 +882,7 @@ TEST_F(EveryAllocationTest, SearchingTheLessons) {
         failure.Arm();
         const int32_t found = FindNextMatch(shown, 1, 0, pattern, &find);
         failure.Disarm();
-        if (found == kFindNoMemory) {
+        if (found == kNoMemory) {
             EXPECT_TRUE(failure.reached());
         } else if (found == kFindFound) {
             // A lesson that could not be loaded is passed over: whatever is

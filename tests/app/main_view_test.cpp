@@ -198,10 +198,13 @@ TEST_F(ScrollingTest, TapsRespectTheGutterAndTheTapPagingFlag) {
     gApp.surroundingGutter = 4;
     TextView* view = MakeView(50, 80, 100, 12);
     ASSERT_EQ(view->left, 4);
-    EXPECT_TRUE(HitView(view, view->left - 3, 20)) << "3 pixels left of the view, in the gutter";
-    EXPECT_TRUE(HitView(view, view->left + view->width + 4, 20));
-    EXPECT_FALSE(HitView(view, view->left - 5, 20));
-    EXPECT_FALSE(HitView(view, 20, view->top + view->height + 1))
+    EXPECT_TRUE(HitView(view, gApp.pageMargin, gApp.surroundingGutter, view->left - 3, 20))
+        << "3 pixels left of the view, in the gutter";
+    EXPECT_TRUE(
+        HitView(view, gApp.pageMargin, gApp.surroundingGutter, view->left + view->width + 4, 20));
+    EXPECT_FALSE(HitView(view, gApp.pageMargin, gApp.surroundingGutter, view->left - 5, 20));
+    EXPECT_FALSE(
+        HitView(view, gApp.pageMargin, gApp.surroundingGutter, 20, view->top + view->height + 1))
         << "the bottom edge is not widened";
     EXPECT_EQ(TapPage(kMainWindow, view, 20, view->top + view->height + 1), 0);
 
@@ -247,13 +250,12 @@ TEST_F(ScrollingTest, CreateMainViewPlacesTheViewAndRestoresLastPosition) {
     gApp.lesson = 7;
     gApp.lastPosition = 30;
     gApp.surroundingGutter = 4;
-    gApp.menuBarHeight = 26;
     ASSERT_EQ(CreateMainView(kMainWindow), 0);
     const TextView* view = gApp.mainView;
     EXPECT_EQ(view->left, 4);
-    EXPECT_EQ(view->top, 26 + 4) << "a bar above the view moves it down";
+    EXPECT_EQ(view->top, 4);
     EXPECT_EQ(view->width, 240 - 8);
-    EXPECT_EQ(view->height, 294 - 26 - 8);
+    EXPECT_EQ(view->height, 294 - 8);
     EXPECT_EQ(view->topRow, 30);
     EXPECT_EQ(TopLineText(), "L7 r30");
     ASSERT_EQ(host.scrolls.size(), 1u);
@@ -261,14 +263,15 @@ TEST_F(ScrollingTest, CreateMainViewPlacesTheViewAndRestoresLastPosition) {
     EXPECT_EQ(host.dcsOut, 1) << "the view keeps its surface until the window goes";
 }
 
-TEST_F(ScrollingTest, AMenuBarBelowShortensTheView) {
+// The window's bar lies outside the client area the window reports, below
+// it here: the view takes the whole client area.
+TEST_F(ScrollingTest, AMenuBarBelowLeavesTheClientAreaToTheView) {
     AddLesson(1, 10);
     gApp.lesson = 1;
     gApp.menuBarMode = 1;
-    gApp.menuBarHeight = 26;
     ASSERT_EQ(CreateMainView(kMainWindow), 0);
     EXPECT_EQ(gApp.mainView->top, 0);
-    EXPECT_EQ(gApp.mainView->height, 294 - 26);
+    EXPECT_EQ(gApp.mainView->height, 294);
 }
 
 TEST_F(ScrollingTest, AMissingLessonLeavesAnEmptyViewAndSaysSo) {

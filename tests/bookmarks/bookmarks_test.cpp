@@ -41,7 +41,7 @@ class BookmarksTest : public CoreTest {
     }
     void Bookmark(uint16_t lesson) {
         gApp.lesson = lesson;
-        AddBookmark();
+        AddBookmark(&gApp.bookmarks, gApp.lesson);
     }
 };
 
@@ -80,58 +80,59 @@ TEST_F(BookmarksTest, StoredValuesAreReadWithinTheirBytes) {
         registry.values.clear();
         if (c.present)
             Store(c.stored);
-        ASSERT_EQ(LoadBookmarks(), 0);
+        ASSERT_EQ(LoadBookmarks(&gApp.bookmarks), 0);
         EXPECT_EQ(gApp.bookmarks.list == nullptr, !c.present);
         EXPECT_EQ(List(), c.list);
-        SaveBookmarks();
+        SaveBookmarks(gApp.bookmarks);
         EXPECT_EQ(Stored(), c.saved);
-        FreeBookmarks();
+        FreeBookmarks(&gApp.bookmarks);
         EXPECT_EQ(gApp.bookmarks.list, nullptr);
         EXPECT_EQ(gApp.bookmarks.count, 0);
     }
 }
 
 TEST_F(BookmarksTest, BookmarksAreAddedInOrderAndOnce) {
-    ASSERT_EQ(LoadBookmarks(), 0);
+    ASSERT_EQ(LoadBookmarks(&gApp.bookmarks), 0);
     gApp.lesson = 12;
-    EXPECT_FALSE(IsBookmarked()) << "no list";
+    EXPECT_FALSE(IsBookmarked(gApp.bookmarks, gApp.lesson)) << "no list";
     Bookmark(12);
-    EXPECT_TRUE(IsBookmarked());
-    SaveBookmarks();
+    EXPECT_TRUE(IsBookmarked(gApp.bookmarks, gApp.lesson));
+    SaveBookmarks(gApp.bookmarks);
     EXPECT_EQ(Stored(), (std::vector<uint8_t>{0x0C, 0, 0, 0})) << "the first one: 4 bytes";
     Bookmark(140);
     Bookmark(12);
     EXPECT_EQ(List(), (std::vector<uint16_t>{12, 140})) << "in the order added, not sorted";
-    SaveBookmarks();
+    SaveBookmarks(gApp.bookmarks);
     EXPECT_EQ(Stored(), (std::vector<uint8_t>{0x0C, 0, 0x8C, 0, 0, 0}));
     gApp.lesson = 13;
-    EXPECT_FALSE(IsBookmarked());
+    EXPECT_FALSE(IsBookmarked(gApp.bookmarks, gApp.lesson));
     Bookmark(0);
     EXPECT_EQ(List(), (std::vector<uint16_t>{12, 140})) << "no lesson yet: a 0 would end the list";
 }
 
 TEST_F(BookmarksTest, ALessonAddedAfterAStoredZeroIsFound) {
     Store({5, 0, 0, 0, 7, 0, 0, 0});
-    ASSERT_EQ(LoadBookmarks(), 0);
+    ASSERT_EQ(LoadBookmarks(&gApp.bookmarks), 0);
     Bookmark(9);
-    EXPECT_TRUE(IsBookmarked());
+    EXPECT_TRUE(IsBookmarked(gApp.bookmarks, gApp.lesson));
     EXPECT_EQ(List(), (std::vector<uint16_t>{5, 9}));
     gApp.lesson = 7;
-    EXPECT_FALSE(IsBookmarked()) << "what stood after the 0 was never a bookmark";
+    EXPECT_FALSE(IsBookmarked(gApp.bookmarks, gApp.lesson))
+        << "what stood after the 0 was never a bookmark";
 }
 
 TEST_F(BookmarksTest, RemovingTakesEveryOccurrenceAndKeepsTheOrder) {
     Store({5, 0, 9, 0, 5, 0, 3, 0, 0, 0});
-    ASSERT_EQ(LoadBookmarks(), 0);
+    ASSERT_EQ(LoadBookmarks(&gApp.bookmarks), 0);
     gApp.lesson = 5;
-    RemoveBookmark();
+    RemoveBookmark(&gApp.bookmarks, gApp.lesson);
     EXPECT_EQ(List(), (std::vector<uint16_t>{9, 3}));
     EXPECT_EQ(gApp.bookmarks.list[2], 0);
     gApp.lesson = 4;
-    RemoveBookmark();
+    RemoveBookmark(&gApp.bookmarks, gApp.lesson);
     EXPECT_EQ(List(), (std::vector<uint16_t>{9, 3})) << "a lesson not in the list";
-    FreeBookmarks();
-    RemoveBookmark();  // no list: nothing to do
+    FreeBookmarks(&gApp.bookmarks);
+    RemoveBookmark(&gApp.bookmarks, gApp.lesson);  // no list: nothing to do
     EXPECT_EQ(gApp.bookmarks.list, nullptr);
 }
 
@@ -144,11 +145,11 @@ TEST_F(BookmarksTest, WithoutMemoryNothingIsAddedOrRead) {
 
     Store({0x0C, 0, 0, 0});
     AllocFailAfter(1);  // the stored copy is read; the list cannot be made
-    EXPECT_EQ(LoadBookmarks(), -2);
+    EXPECT_EQ(LoadBookmarks(&gApp.bookmarks), -2);
     AllocFailAfter(-1);
     EXPECT_EQ(gApp.bookmarks.list, nullptr);
     AllocFailAlways();
-    EXPECT_EQ(LoadBookmarks(), -2);
+    EXPECT_EQ(LoadBookmarks(&gApp.bookmarks), -2);
     AllocFailAfter(-1);
 }
 
@@ -169,32 +170,35 @@ TEST_F(BookmarksTest, TheRemoveQuestionAndItsThreeAnswers) {
         shell.boxes.clear();
         Bookmark(12);
         shell.answers = {c.answer};
-        ToggleBookmark(kOwner, IsBookmarked());
+        ToggleBookmark(kOwner, IsBookmarked(gApp.bookmarks, gApp.lesson), &gApp.bookmarks,
+                       gApp.lesson, &gApp.skipRemovePrompt);
         ASSERT_EQ(shell.boxes.size(), 1u);
         EXPECT_EQ(shell.boxes[0].text, u"Remove Bookmark?\n\nCancel - Don't ask again");
         EXPECT_EQ(shell.boxes[0].caption, u"Bookmark");
         EXPECT_EQ(shell.boxes[0].flags, kMbYesNoCancel);
         EXPECT_EQ(shell.boxes[0].owner, kOwner);
-        EXPECT_EQ(IsBookmarked(), !c.removed);
+        EXPECT_EQ(IsBookmarked(gApp.bookmarks, gApp.lesson), !c.removed);
 
         Bookmark(12);
         shell.answers = {kIdYes};
-        ToggleBookmark(kOwner, IsBookmarked());
+        ToggleBookmark(kOwner, IsBookmarked(gApp.bookmarks, gApp.lesson), &gApp.bookmarks,
+                       gApp.lesson, &gApp.skipRemovePrompt);
         EXPECT_EQ(shell.boxes.size(), c.askedNextTime ? 2u : 1u);
-        EXPECT_FALSE(IsBookmarked());
+        EXPECT_FALSE(IsBookmarked(gApp.bookmarks, gApp.lesson));
     }
     // A new run asks again.
     ResetAppState();
     Bookmark(12);
     shell.boxes.clear();
-    ToggleBookmark(kOwner, true);
+    ToggleBookmark(kOwner, true, &gApp.bookmarks, gApp.lesson, &gApp.skipRemovePrompt);
     EXPECT_EQ(shell.boxes.size(), 1u);
 
     // Not bookmarked: the command adds, without a question.
     shell.boxes.clear();
     gApp.lesson = 30;
-    ToggleBookmark(kOwner, IsBookmarked());
-    EXPECT_TRUE(IsBookmarked());
+    ToggleBookmark(kOwner, IsBookmarked(gApp.bookmarks, gApp.lesson), &gApp.bookmarks, gApp.lesson,
+                   &gApp.skipRemovePrompt);
+    EXPECT_TRUE(IsBookmarked(gApp.bookmarks, gApp.lesson));
     EXPECT_TRUE(shell.boxes.empty());
 }
 
@@ -253,10 +257,10 @@ TEST_F(BookmarksTest, ThePageHeadsTheOutlineWithTheBookmarkedTitles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        FreeBookmarks();
+        FreeBookmarks(&gApp.bookmarks);
         for (uint16_t lesson : c.bookmarks)
             Bookmark(lesson);
-        const IndexDocument shown = BuildBookmarksPage(Outline().Take());
+        const IndexDocument shown = BuildBookmarksPage(Outline().Take(), gApp.bookmarks);
         EXPECT_EQ(BytesOf(shown), Concat({c.page, records, end}));
         Free(shown.bytes);
     }
@@ -264,23 +268,23 @@ TEST_F(BookmarksTest, ThePageHeadsTheOutlineWithTheBookmarkedTitles) {
 
 TEST_F(BookmarksTest, WithoutBookmarksTheOutlineIsShownAsItIs) {
     IndexDocument outline = Outline().Take();
-    EXPECT_EQ(BuildBookmarksPage(outline).bytes, outline.bytes) << "no list";
+    EXPECT_EQ(BuildBookmarksPage(outline, gApp.bookmarks).bytes, outline.bytes) << "no list";
     Store({0, 0});
-    ASSERT_EQ(LoadBookmarks(), 0);
-    EXPECT_EQ(BuildBookmarksPage(outline).bytes, outline.bytes) << "an empty list";
+    ASSERT_EQ(LoadBookmarks(&gApp.bookmarks), 0);
+    EXPECT_EQ(BuildBookmarksPage(outline, gApp.bookmarks).bytes, outline.bytes) << "an empty list";
     Free(outline.bytes);
 }
 
 TEST_F(BookmarksTest, AMissingOrDamagedOutlineLeavesThePageAlone) {
     Bookmark(12);
     const std::vector<uint8_t> pageAlone = Concat({kHeading, std::vector<uint8_t>(5, 0)});
-    IndexDocument shown = BuildBookmarksPage(IndexDocument{});
+    IndexDocument shown = BuildBookmarksPage(IndexDocument{}, gApp.bookmarks);
     EXPECT_EQ(BytesOf(shown), pageAlone);
     Free(shown.bytes);
 
     std::vector<uint8_t> damaged = Outline().Bytes();
     damaged.resize(damaged.size() - 6);  // its last text runs to the end
-    shown = BuildBookmarksPage(IndexBuilder::Copy(damaged));
+    shown = BuildBookmarksPage(IndexBuilder::Copy(damaged), gApp.bookmarks);
     EXPECT_EQ(BytesOf(shown), pageAlone) << "the damaged outline is let go";
     Free(shown.bytes);
 }
@@ -292,7 +296,7 @@ TEST_F(BookmarksTest, WithoutMemoryTheOutlineIsShownWithoutThePage) {
         const IndexDocument outline = Outline().Take();
         const std::vector<uint8_t> before = BytesOf(outline);
         AllocFailAfter(n);  // the page, then the joined document
-        const IndexDocument shown = BuildBookmarksPage(outline);
+        const IndexDocument shown = BuildBookmarksPage(outline, gApp.bookmarks);
         AllocFailAfter(-1);
         EXPECT_EQ(BytesOf(shown), before);
         Free(shown.bytes);
@@ -320,7 +324,7 @@ TEST_F(BookmarksTest, ThePageStopsWhereTheOutlineWouldPassItsLimit) {
     ASSERT_EQ(bytes.size(), kOutline);
     Bookmark(12);
     Bookmark(13);
-    const IndexDocument shown = BuildBookmarksPage(IndexBuilder::Copy(bytes));
+    const IndexDocument shown = BuildBookmarksPage(IndexBuilder::Copy(bytes), gApp.bookmarks);
     const std::vector<uint8_t> page = Concat({kHeading, Entry(12, "twelve")});
     ASSERT_EQ(shown.size, kOutline + page.size());
     EXPECT_EQ(std::vector<uint8_t>(shown.bytes, shown.bytes + page.size()), page);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/open_lesson.h"
 #include "calendar/calendar.h"
 #include "calendar/daily_lesson.h"
 #include "fakes/core_fixture.h"

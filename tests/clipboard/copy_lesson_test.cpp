@@ -46,8 +46,12 @@ class CopyLessonTest : public CoreTest {
         view.document = document.data();
     }
 
-    int Copy() { return CopyLesson(&view, false); }
-    int Append() { return CopyLesson(&view, true); }
+    int Copy() {
+        return CopyLesson(&view, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow, false);
+    }
+    int Append() {
+        return CopyLesson(&view, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow, true);
+    }
 };
 
 // A Hebrew run "ab" with the gap, then an English line: the Hebrew letters
@@ -61,7 +65,7 @@ TEST_F(CopyLessonTest, UnicodeHebrewGoesOnlyAsRichText) {
     clipboard.PutText(u"from another program");
     clipboard.Put(clipboard.FormatOf(u"HTML Format"), "<b>x</b>");
     Show(kLessonA);
-    EXPECT_EQ(Copy(), kCopyOk);
+    EXPECT_EQ(Copy(), kOk);
     EXPECT_EQ(clipboard.blocks.size(), 1u) << "only Rich Text";
     EXPECT_EQ(clipboard.Bytes(rtf), kHeader + kBodyA + kClosing + '\0');
     EXPECT_FALSE(clipboard.isOpen());
@@ -69,16 +73,16 @@ TEST_F(CopyLessonTest, UnicodeHebrewGoesOnlyAsRichText) {
 
 TEST_F(CopyLessonTest, AppendMergesRichTextIntoOneDocument) {
     Show(kLessonA);
-    ASSERT_EQ(Copy(), kCopyOk);
+    ASSERT_EQ(Copy(), kOk);
     Show(kLessonB);
-    EXPECT_EQ(Append(), kCopyOk);
+    EXPECT_EQ(Append(), kOk);
     EXPECT_EQ(clipboard.Bytes(rtf), kHeader + kBodyA + kSeparator + kBodyB + kClosing + '\0');
     EXPECT_EQ(clipboard.blocks.size(), 1u);
 
     // With no Rich Text to add to, Append is Copy; the text there is lost.
     clipboard.blocks.clear();
     clipboard.PutText(u"text");
-    EXPECT_EQ(Append(), kCopyOk);
+    EXPECT_EQ(Append(), kOk);
     EXPECT_EQ(clipboard.Bytes(rtf), kHeader + kBodyB + kClosing + '\0');
     EXPECT_EQ(clipboard.blocks.size(), 1u);
 }
@@ -87,21 +91,21 @@ TEST_F(CopyLessonTest, CodePageHebrewGoesOnlyAsTextAndAppendJoinsDirectly) {
     gApp.font.asciiBase = 224;
     clipboard.Put(rtf, "{\\rtf1 old}");
     Show(kLessonA);
-    EXPECT_EQ(Copy(), kCopyOk);
+    EXPECT_EQ(Copy(), kOk);
     EXPECT_EQ(clipboard.blocks.size(), 1u) << "only Unicode text";
     const std::u16string a = u"\u00E0\u00E1\r\n\r\nHi\r\n";  // as stored: Reverse is off
     EXPECT_EQ(clipboard.Text(), a);
     EXPECT_EQ(clipboard.Bytes(kCfUnicodeText).size(), (a.size() + 1) * 2) << "one terminator";
 
     Show(kLessonB);
-    EXPECT_EQ(Append(), kCopyOk);
+    EXPECT_EQ(Append(), kOk);
     EXPECT_EQ(clipboard.Text(), a + u"\u00E2\r\n");
     EXPECT_EQ(clipboard.Bytes(kCfUnicodeText).size(), (a.size() + 4) * 2);
 
     // Another program's text need not be terminated; an odd byte is no unit.
     clipboard.blocks.clear();
     clipboard.Put(kCfUnicodeText, "x\0y\0z"s);
-    EXPECT_EQ(Append(), kCopyOk);
+    EXPECT_EQ(Append(), kOk);
     EXPECT_EQ(clipboard.Text(), u"xy\u00E2\r\n");
 }
 
@@ -131,7 +135,7 @@ TEST_F(CopyLessonTest, ReverseFlipsForUnicodeHebrewOnly) {
         gApp.appFlags = c.reverse ? kDefaultAppFlags | FlagReverse : kDefaultAppFlags;
         const uint32_t flags = gApp.appFlags;
         clipboard.blocks.clear();
-        EXPECT_EQ(Copy(), kCopyOk);
+        EXPECT_EQ(Copy(), kOk);
         EXPECT_EQ(gApp.appFlags, flags) << "the option itself is never changed";
         if (c.base == 1488) {
             EXPECT_EQ(clipboard.Bytes(rtf),
@@ -150,22 +154,23 @@ TEST_F(CopyLessonTest, AClipboardThatCannotBeOpenedChangesNothing) {
         clipboard.blocks.clear();
         clipboard.PutText(u"kept");
         clipboard.refuseOpen = true;
-        EXPECT_EQ(Copy(), kCopyNoClipboard);
-        EXPECT_EQ(Append(), kCopyNoClipboard);
+        EXPECT_EQ(Copy(), kMissing);
+        EXPECT_EQ(Append(), kMissing);
         EXPECT_EQ(clipboard.blocks.size(), 1u);
         EXPECT_EQ(clipboard.Text(), u"kept");
         clipboard.refuseOpen = false;
     }
     gPlatform.clipboard = nullptr;  // a platform without one
-    EXPECT_EQ(Copy(), kCopyNoClipboard);
+    EXPECT_EQ(Copy(), kMissing);
     gApp.font.asciiBase = 1488;
-    EXPECT_EQ(Copy(), kCopyNoClipboard);
+    EXPECT_EQ(Copy(), kMissing);
 }
 
 TEST_F(CopyLessonTest, NothingShownNothingCopied) {
     clipboard.PutText(u"kept");
-    EXPECT_EQ(CopyLesson(nullptr, false), kCopyOk);
-    EXPECT_EQ(Copy(), kCopyOk) << "a view without a document";
+    EXPECT_EQ(CopyLesson(nullptr, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow, false),
+              kOk);
+    EXPECT_EQ(Copy(), kOk) << "a view without a document";
     EXPECT_EQ(clipboard.opens, 0);
     EXPECT_EQ(clipboard.Text(), u"kept");
 }
@@ -186,12 +191,13 @@ TEST_F(CopyLessonTest, RunningOutOfMemoryLeavesTheClipboardAsItWas) {
             for (int n = 0; n < 50; ++n) {
                 clipboard.empties = 0;
                 AllocFailAfter(n);
-                const int result = CopyLesson(&view, append);
+                const int result = CopyLesson(&view, gApp.font.asciiBase, ReverseOption(),
+                                              gApp.mainWindow, append);
                 AllocFailAfter(-1);
-                if (result == kCopyOk)
+                if (result == kOk)
                     break;
                 ++failures;
-                EXPECT_EQ(result, kCopyNoMemory) << "allocation " << n;
+                EXPECT_EQ(result, kNoMemory) << "allocation " << n;
                 EXPECT_EQ(clipboard.blocks, before) << "allocation " << n;
                 EXPECT_EQ(clipboard.empties, 0);
                 ReleaseConversionBuffer(&gConversion);
@@ -226,7 +232,7 @@ TEST_F(CopyLessonTest, ReadingCopiesUpToTheTerminatorWithinTheBlock) {
         size_t size = 99;
         int status = 99;
         Owned<uint8_t> copy(ReadClipboardData(c.text ? kCfUnicodeText : rtf, &size, &status));
-        EXPECT_EQ(status, kCopyOk);
+        EXPECT_EQ(status, kOk);
         EXPECT_EQ(size, c.copy.size());
         EXPECT_EQ(copy == nullptr, c.copy.empty());
         if (copy != nullptr) {
@@ -238,7 +244,7 @@ TEST_F(CopyLessonTest, ReadingCopiesUpToTheTerminatorWithinTheBlock) {
     size_t size = 99;
     int status = 0;
     EXPECT_EQ(ReadClipboardData(rtf, &size, &status), nullptr);
-    EXPECT_EQ(status, kCopyNoClipboard);
+    EXPECT_EQ(status, kMissing);
     EXPECT_EQ(size, 0u);
 }
 

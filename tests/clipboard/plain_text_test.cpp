@@ -35,7 +35,7 @@ class PlainTextTest : public CoreTest {
         uint32_t size = 0;
         Owned<char16_t> buffer(AllocPlainText(doc.data(), &size));
         EXPECT_NE(buffer, nullptr);
-        EXPECT_EQ(RenderPlainText(doc.data(), buffer.get(), size, hebrew), kPlainTextOk);
+        EXPECT_EQ(RenderPlainText(doc.data(), buffer.get(), size, hebrew, gApp.mainWindow), kOk);
         return buffer.get();
     }
 };
@@ -102,7 +102,7 @@ TEST_F(PlainTextTest, EstimateOfTheOneRecordDocument) {
     Owned<char16_t> buffer(AllocPlainText(doc.data(), &size));
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(size, 28u);
-    EXPECT_EQ(RenderPlainText(doc.data(), buffer.get(), size, kUnicode), kPlainTextOk);
+    EXPECT_EQ(RenderPlainText(doc.data(), buffer.get(), size, kUnicode, gApp.mainWindow), kOk);
     EXPECT_EQ(std::u16string(buffer.get()), u"  abc\r\n");
     EXPECT_TRUE(shell.boxes.empty());
 }
@@ -141,7 +141,8 @@ TEST_F(PlainTextTest, OverflowStopsAtTheBufferAndSaysSo) {
         shell.boxes.clear();
         gApp.mainWindow = bytes == 4 ? 0 : 0x4321;  // before and after the window exists
         std::vector<char16_t> memory(16, u'#');
-        EXPECT_EQ(RenderPlainText(doc.data(), memory.data(), bytes, kUnicode), kPlainTextOverflow);
+        EXPECT_EQ(RenderPlainText(doc.data(), memory.data(), bytes, kUnicode, gApp.mainWindow),
+                  kPlainTextOverflow);
         for (size_t i = bytes / 2; i < memory.size(); ++i)
             EXPECT_EQ(memory[i], u'#') << "written past the buffer at unit " << i;
         if (bytes >= 2) {
@@ -155,7 +156,7 @@ TEST_F(PlainTextTest, OverflowStopsAtTheBufferAndSaysSo) {
     }
     // Exactly enough: 8 units.
     std::vector<char16_t> exact(8, u'#');
-    EXPECT_EQ(RenderPlainText(doc.data(), exact.data(), 16, kUnicode), kPlainTextOk);
+    EXPECT_EQ(RenderPlainText(doc.data(), exact.data(), 16, kUnicode, gApp.mainWindow), kOk);
     EXPECT_EQ(std::u16string(exact.data()), u"  abc\r\n");
 }
 
@@ -168,7 +169,8 @@ TEST_F(PlainTextTest, NoMemoryForAConversionEndsTheRendering) {
     Owned<char16_t> buffer(AllocPlainText(doc.data(), &size));
     ASSERT_NE(buffer, nullptr);
     AllocFailAfter(1);  // the first conversion's buffer succeeds, the growth fails
-    EXPECT_EQ(RenderPlainText(doc.data(), buffer.get(), size, kUnicode), kPlainTextNoMemory);
+    EXPECT_EQ(RenderPlainText(doc.data(), buffer.get(), size, kUnicode, gApp.mainWindow),
+              kNoMemory);
     EXPECT_EQ(std::u16string(buffer.get()), u"ab\r\n");
     EXPECT_TRUE(shell.boxes.empty()) << "not an overflow";
 

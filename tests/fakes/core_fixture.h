@@ -19,7 +19,7 @@ class CoreTest : public ::testing::Test {
     FakeResources resources;
 
     void SetUp() override {
-        ResetAppState();
+        ResetProgramState();
         ResetPlatform();
         ReleaseConversionBuffer(&gConversion);
         AllocFailAfter(-1);
@@ -33,7 +33,7 @@ class CoreTest : public ::testing::Test {
         AllocFailAfter(-1);
         ReleaseConversionBuffer(&gConversion);
         ResetPlatform();
-        ResetAppState();  // program-wide state owns the bookmark list
+        ResetProgramState();  // program-wide state owns the bookmark list
         EXPECT_EQ(AllocLiveBlocks(), liveAtStart_) << "the test left blocks allocated";
     }
 

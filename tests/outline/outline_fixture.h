@@ -12,7 +12,6 @@
 #include "outline/outline_paint.h"
 #include "outline/outline_view.h"
 #include "platform/alloc.h"
-#include "state/app_state.h"
 #include "store/index_document.h"
 
 namespace tav::test {
@@ -70,6 +69,7 @@ class OutlineTest : public CoreTest {
   protected:
     RecordingSurface surface;
     OutlineView* view = nullptr;
+    SurfaceObject markers[kMarkerCount] = {};
     // Every character is 8 pixels wide and every line 16 high.
     static constexpr int32_t kChar = 8;
     static constexpr int32_t kLine = 16;
@@ -77,7 +77,7 @@ class OutlineTest : public CoreTest {
     void SetUp() override {
         CoreTest::SetUp();
         for (int i = 0; i < kMarkerCount; ++i)
-            gApp.markerBitmaps[i] = Marker(i);
+            markers[i] = Marker(i);
     }
 
     static SurfaceObject Marker(int which) { return 0x5000 + static_cast<SurfaceObject>(which); }
@@ -89,6 +89,7 @@ class OutlineTest : public CoreTest {
         view = CreateOutlineView(&surface, SurfaceRect{left, top, left + width, top + height}, font,
                                  100);
         ASSERT_NE(view, nullptr);
+        view->markers = markers;
     }
 
     // Lays `doc` out; the view owns it when the layout accepts it.

@@ -126,7 +126,7 @@ TEST_F(OutlineInteractionTest, ARecordOfSeveralLinesHasOneMarkerAndScrollsByLine
 }
 
 TEST_F(OutlineInteractionTest, MarkersThatWereNotLoadedAreLeftOut) {
-    gApp.markerBitmaps[kMarkerPage] = 0;
+    markers[kMarkerPage] = 0;
     MakeView(240, 200);
     ASSERT_EQ(Layout(Nested()), 0);
     surface.calls.clear();

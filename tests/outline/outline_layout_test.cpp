@@ -184,12 +184,12 @@ TEST_F(OutlineTest, WhatTheLayoutRefusesLeavesTheViewAsItWas) {
         std::vector<uint8_t> document;
         int32_t result;
     } cases[] = {
-        {"the first attribute byte is 0", {1, 0, 0, 0, 'a', 0, 0, 0, 0, 0, 0}, kOutlineMalformed},
-        {"the first text is empty", emptyFirst.Bytes(), kOutlineMalformed},
-        {"no end record inside its bytes", cut, kOutlineMalformed},
-        {"its last text runs to the end", cutInText, kOutlineMalformed},
-        {"the end record's attribute lies outside", endRecordCut, kOutlineMalformed},
-        {"more than 65,535 bytes", huge, kOutlineMalformed},
+        {"the first attribute byte is 0", {1, 0, 0, 0, 'a', 0, 0, 0, 0, 0, 0}, kMalformed},
+        {"the first text is empty", emptyFirst.Bytes(), kMalformed},
+        {"no end record inside its bytes", cut, kMalformed},
+        {"its last text runs to the end", cutInText, kMalformed},
+        {"the end record's attribute lies outside", endRecordCut, kMalformed},
+        {"more than 65,535 bytes", huge, kMalformed},
         {"an end record of three bytes is enough", endRecordShort, 0},
     };
     for (const Case& c : cases) {
@@ -212,10 +212,10 @@ TEST_F(OutlineTest, WhatTheLayoutRefusesLeavesTheViewAsItWas) {
     }
 
     MakeView(240, 200);
-    EXPECT_EQ(LayoutOutline(view, IndexDocument{}), kOutlineNoDocument);
-    EXPECT_EQ(LayoutOutline(nullptr, IndexDocument{}), kOutlineNoView);
-    EXPECT_EQ(SetOutlineSize(nullptr, 10, 10), kOutlineNoView);
-    EXPECT_EQ(SetOutlineSize(view, 100, 100), kOutlineNoDocument) << "a fresh view has none";
+    EXPECT_EQ(LayoutOutline(view, IndexDocument{}), kNoDocument);
+    EXPECT_EQ(LayoutOutline(nullptr, IndexDocument{}), kMissing);
+    EXPECT_EQ(SetOutlineSize(nullptr, 10, 10), kMissing);
+    EXPECT_EQ(SetOutlineSize(view, 100, 100), kNoDocument) << "a fresh view has none";
     EXPECT_EQ(PaintOutline(view), -1);
     EXPECT_EQ(CreateOutlineView(nullptr, SurfaceRect{0, 0, 10, 10}, FontSpec{}, 0), nullptr);
 }
@@ -271,7 +271,7 @@ TEST_F(OutlineTest, RunningOutOfMemoryLeavesAViewThatShowsNothing) {
             EXPECT_GE(view->entryCount, 200) << "a measurement without memory takes one byte";
         } else {
             sawFailure = true;
-            EXPECT_EQ(result, kOutlineNoMemory);
+            EXPECT_EQ(result, kNoMemory);
             EXPECT_EQ(view->document.bytes, nullptr) << "the document stays the caller's";
             EXPECT_EQ(view->entryCount, 0);
             EXPECT_EQ(view->shownCount, 0);

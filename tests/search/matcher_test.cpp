@@ -235,7 +235,7 @@ class SearchInDocumentTest : public CoreTest {
         uint16_t length = 0;
         int32_t status = 1;
         const uint16_t at = SearchInDocument(document, start, pattern, &length, &status);
-        EXPECT_EQ(status, kSearchOk);
+        EXPECT_EQ(status, kOk);
         if (last != nullptr)
             *last = at;
         if (at == 0)
@@ -316,7 +316,7 @@ TEST_F(SearchInDocumentTest, RunningOutOfMemoryReportsNoMatch) {
     uint16_t length = 7;
     int32_t status = 0;
     EXPECT_EQ(SearchInDocument(document, 0, pattern, &length, &status), 0);
-    EXPECT_EQ(status, kSearchNoMemory);
+    EXPECT_EQ(status, kNoMemory);
     EXPECT_EQ(length, 7) << "no length for no match";
 }
 

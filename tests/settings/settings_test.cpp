@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/open_lesson.h"
 #include "app/session.h"
 #include "calendar/daily_lesson.h"
 #include "cli/run_command.h"

@@ -328,7 +328,7 @@ TEST_F(LayoutTest, TopLineForOffsetFindsTheLinesOfHangingLabels) {
 }
 
 TEST_F(LayoutTest, RefusesMissingViewMissingAndMalformedDocuments) {
-    EXPECT_EQ(LayoutDocument(nullptr, nullptr, PreviousDocument::kRelease), kLayoutNoView);
+    EXPECT_EQ(LayoutDocument(nullptr, nullptr, PreviousDocument::kRelease), kMissing);
 
     DocBuilder good;
     good.Add(0x01, 0, "kept");
@@ -342,7 +342,7 @@ TEST_F(LayoutTest, RefusesMissingViewMissingAndMalformedDocuments) {
     emptyFirst.Add(0x01, 0, "text");
     DocBuilder endFirst;  // nothing but the end marker
     for (const DocBuilder* bad : {&emptyFirst, &endFirst}) {
-        EXPECT_EQ(Layout(*bad), kLayoutMalformed);
+        EXPECT_EQ(Layout(*bad), kMalformed);
         EXPECT_EQ(view->document, kept) << "the previous document stays";
         EXPECT_EQ(view->highlightStart, 0);
     }
@@ -354,9 +354,9 @@ TEST_F(LayoutTest, RefusesMissingViewMissingAndMalformedDocuments) {
     EXPECT_EQ(view->rowCount, 0);
     EXPECT_EQ(view->lastTopRow, 0);
 
-    EXPECT_EQ(LayoutDocument(view, nullptr, PreviousDocument::kKeep), kLayoutNoDocument);
+    EXPECT_EQ(LayoutDocument(view, nullptr, PreviousDocument::kKeep), kNoDocument);
     EXPECT_NE(view->document, nullptr);
-    EXPECT_EQ(LayoutDocument(view, nullptr, PreviousDocument::kRelease), kLayoutNoDocument);
+    EXPECT_EQ(LayoutDocument(view, nullptr, PreviousDocument::kRelease), kNoDocument);
     EXPECT_EQ(view->document, nullptr);
 }
 
@@ -390,7 +390,7 @@ TEST_F(LayoutTest, OutOfMemoryStopsWithTheDocumentLeftToTheCaller) {
         }
         uint8_t* bytes = doc.Take();
         AllocFailAfter(c.failAfter);
-        EXPECT_EQ(LayoutDocument(view, bytes, PreviousDocument::kRelease), kLayoutNoMemory);
+        EXPECT_EQ(LayoutDocument(view, bytes, PreviousDocument::kRelease), kNoMemory);
         AllocFailAfter(-1);
         EXPECT_EQ(view->document, nullptr) << "the view did not take it";
         Free(bytes);  // the caller frees what was refused

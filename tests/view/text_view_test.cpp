@@ -192,8 +192,7 @@ TEST_F(TextViewTest, OwnDocumentLaidOutAgainWithoutMemory) {
         int32_t (*relayout)(TextView* view);
         int32_t failed;  // what the call returns when the layout ran out of memory
     } const cases[] = {
-        {"SetViewSize", [](TextView* v) { return SetViewSize(v, v->width, v->height); },
-         kLayoutNoMemory},
+        {"SetViewSize", [](TextView* v) { return SetViewSize(v, v->width, v->height); }, kNoMemory},
         {"SetViewFont", [](TextView* v) { return SetViewFont(v, &v->font); }, 1},
     };
     for (const auto& c : cases) {
