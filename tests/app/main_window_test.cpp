@@ -214,6 +214,8 @@ TEST_F(MainWindowTest, StoredValuesTheReaderCannotUseGiveTheirDefaults) {
          kTodaysLesson, kDefaultAppFlags, 1488, 0},
         {"lesson 164", 164, kDefaultAppFlags, 1488, 0, 0, kTodaysLesson, kTodaysLesson,
          kDefaultAppFlags, 1488, 0},
+        {"no lesson, chosen by hand: today's", 0, kManual, 1488, 0, 30, kTodaysLesson,
+         kTodaysLesson, kDefaultAppFlags, 1488, 0},
         {"a letter base no font draws Hebrew at", 12, kManual, 7, 0, 0, 12, 12, kManual, 1488, 0},
         {"letter base 97", 12, kManual, 97, 0, 0, 12, 12, kManual, 97, 0},
         {"an absurd font size", 12, kManual, 1488, 100000, 0, 12, 12, kManual, 1488, 0},

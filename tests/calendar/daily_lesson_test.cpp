@@ -121,5 +121,39 @@ TEST_F(SelectLessonTest, TheUsersChoice) {
     EXPECT_EQ(gApp.appFlags, kDefaultAppFlags | FlagManualLesson);
 }
 
+// One rule decides which lesson start-up opens, for the reader (which makes
+// it current) and for --lesson-for (which only tells it): a stored number
+// that is no lesson never stands as a choice, even with the flag that says
+// it was chosen by hand, so both open today's lesson.
+TEST_F(SelectLessonTest, StartUpAndLessonForAgreeOnEveryStoredLesson) {
+    SetToday(2000, 1, 1);  // lesson 66
+    struct Case {
+        uint16_t stored;
+        bool byHand;
+        int32_t force;
+        uint16_t opened;
+    };
+    const Case cases[] = {
+        {12, true, 0, 12},  {163, true, 0, 163}, {12, true, 1, 66},  {12, false, 0, 66},
+        {0, true, 0, 66},   {164, true, 0, 66},  {999, true, 0, 66}, {0, false, 0, 66},
+        {66, false, 0, 66}, {66, true, 1, 66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.stored << (c.byHand ? " by hand" : "") << " force " << c.force);
+        const bool stands = c.byHand && c.force == 0 && c.opened == c.stored;
+        EXPECT_EQ(StoredChoiceStands(c.stored, c.byHand, c.force), stands);
+        EXPECT_EQ(LessonForStart(c.stored, c.byHand, c.force), c.opened);
+
+        gApp.lesson = c.stored;
+        gApp.lastPosition = 30;
+        gApp.appFlags = kDefaultAppFlags | (c.byHand ? FlagManualLesson : 0);
+        SelectLessonForDate(0, c.force);
+        EXPECT_EQ(gApp.lesson, c.opened);
+        EXPECT_EQ(gApp.lastPosition, c.opened == c.stored ? 30 : 0);
+        EXPECT_EQ((gApp.appFlags & FlagManualLesson) != 0, stands);
+    }
+}
+
 }  // namespace
 }  // namespace tav::test
