@@ -124,7 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(std::memchr(spec.faceName, 0, sizeof spec.faceName) != nullptr);
     Check(spec.asciiBase == 97 || spec.asciiBase == 224 || spec.asciiBase == 1488);
     Check(spec.height >= 0);
-    Check(tav::gFontDialog.head == nullptr);
     Check(dialogs.dcsOut == 0 && window.dcsOut == 0);
     Check(dialogSurface.LiveObjects() == 0 && ownerSurface.LiveObjects() == 0);
     Check(dialogSurface.misuse.empty() && ownerSurface.misuse.empty());

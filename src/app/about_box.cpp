@@ -15,8 +15,6 @@ namespace tav {
 
 constexpr char16_t kHomePage[] = u"" TAVRELON_HOME_PAGE;
 
-AboutBoxState gAbout;
-
 namespace {
 
 // Where an address's host begins: after "://", or at its start.
@@ -59,16 +57,16 @@ int32_t TenPointHeight(int32_t pixelsPerInch) {
 
 // Gives the link font back: the button returns to the dialog's font, the
 // font is deleted and the dialog's surface handed back. Safe to repeat.
-void ReleaseLinkFont(WindowHandle dialog) {
+void ReleaseLinkFont(WindowHandle dialog, AboutBoxState* state) {
     DialogHost* host = gPlatform.dialogs;
-    if (gAbout.linkFont != 0) {
+    if (state->linkFont != 0) {
         if (host != nullptr)
             host->SetControlFont(dialog, kLinkButtonId, 0);
-        gAbout.surface->DeleteObject(gAbout.linkFont);
+        state->surface->DeleteObject(state->linkFont);
     }
-    if (gAbout.surface != nullptr && host != nullptr)
-        host->ReleaseDC(dialog, gAbout.surface);
-    gAbout = AboutBoxState{};
+    if (state->surface != nullptr && host != nullptr)
+        host->ReleaseDC(dialog, state->surface);
+    *state = AboutBoxState{};
 }
 
 }  // namespace
@@ -85,7 +83,15 @@ const DialogTemplate kAboutDialog = {
 intptr_t ShowAboutBox(WindowHandle owner) {
     if (gPlatform.dialogs == nullptr)
         return kIdCancel;
-    return gPlatform.dialogs->RunModal(kAboutDialog, owner, AboutDialogProc, 0);
+    AboutBoxState state{};
+    return gPlatform.dialogs->RunModal(kAboutDialog, owner, AboutDialogProc,
+                                       reinterpret_cast<intptr_t>(&state));
+}
+
+AboutBoxState* AboutBoxOf(WindowHandle dialog) {
+    return gPlatform.dialogs != nullptr
+               ? reinterpret_cast<AboutBoxState*>(gPlatform.dialogs->DialogParam(dialog))
+               : nullptr;
 }
 
 SurfaceObject SizeLinkButton(WindowHandle dialog, Surface* surface) {
@@ -135,8 +141,9 @@ void DrawLinkButton(WindowHandle dialog, const DrawItem& item) {
 
     // The item's surface carries the button's font; when it is the surface
     // the link font was made on, the font is selected here to be sure.
-    const bool ownFont = surface == gAbout.surface && gAbout.linkFont != 0;
-    const SurfaceObject previousFont = ownFont ? surface->SelectObject(gAbout.linkFont) : 0;
+    const AboutBoxState* state = AboutBoxOf(dialog);
+    const bool ownFont = state != nullptr && surface == state->surface && state->linkFont != 0;
+    const SurfaceObject previousFont = ownFont ? surface->SelectObject(state->linkFont) : 0;
     const Colour previousText = surface->SetTextColor(kBlue);
     const Colour previousBack = surface->SetBkColor(kWhite);
     // The whole item turns white and the text stands half an edge in.
@@ -150,12 +157,13 @@ void DrawLinkButton(WindowHandle dialog, const DrawItem& item) {
 
 intptr_t AboutDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     DialogHost* host = gPlatform.dialogs;
-    if (host == nullptr)
+    AboutBoxState* state = AboutBoxOf(dialog);
+    if (host == nullptr || state == nullptr)
         return 0;
     switch (message) {
         case kWmInitDialog:
-            gAbout.surface = host->GetDC(dialog);
-            gAbout.linkFont = SizeLinkButton(dialog, gAbout.surface);
+            state->surface = host->GetDC(dialog);
+            state->linkFont = SizeLinkButton(dialog, state->surface);
             return 0;
         case kWmDrawItem:
             if (lParam != 0)
@@ -165,7 +173,7 @@ intptr_t AboutDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam
             const uint32_t id = LowWord(wParam);
             if (id == kIdOk || id == kIdCancel) {
                 host->EndDialog(dialog, static_cast<intptr_t>(id));
-                ReleaseLinkFont(dialog);
+                ReleaseLinkFont(dialog, state);
                 return 1;
             }
             if (id == kLinkButtonId)
@@ -174,7 +182,7 @@ intptr_t AboutDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam
         }
         case kWmDestroy:
             // However the box was closed, its font goes with it.
-            ReleaseLinkFont(dialog);
+            ReleaseLinkFont(dialog, state);
             return 0;
         default:
             return 0;

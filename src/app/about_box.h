@@ -28,14 +28,17 @@ extern const DialogTemplate kAboutDialog;
 extern const char16_t kHomePage[];
 
 // What the open About box holds: the link font and the surface it was made
-// on (the dialog's own), from the box's opening to its closing. Cleared
-// when it closes.
+// on (the dialog's own), from the box's opening to its closing. Made by
+// ShowAboutBox for one run and kept with the dialog (its DialogParam);
+// cleared when it closes.
 struct AboutBoxState {
     Surface* surface;
     SurfaceObject linkFont;  // 0: none (the button keeps the dialog's font)
 };
 
-extern AboutBoxState gAbout;
+// The state of the open About box `dialog`; nullptr when it is no open
+// dialog.
+AboutBoxState* AboutBoxOf(WindowHandle dialog);
 
 // Runs the About box modally over `owner`; returns the dialog's result
 // (kIdOk or kIdCancel), or kIdCancel when no dialog can be shown.

@@ -9,6 +9,7 @@
 #include "platform/alloc.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "state/app_state.h"
 #include "store/lesson_store.h"
 #include "view/paint.h"
 #include "view/scrolling.h"
@@ -16,8 +17,6 @@
 namespace tav {
 
 const DialogTemplate kChooseSectionDialog{118, u"Choose Section", 160, 160, true, nullptr, 0};
-
-ChooseSectionState gChooseSection{};
 
 namespace {
 
@@ -39,10 +38,10 @@ SurfaceRect ClientBesideScrollBar(WindowHandle dialog) {
 
 // Memory ran out while the dialog worked: the program ends in order, and the
 // dialog with it, choosing nothing.
-void GiveUp() {
+void GiveUp(ChooseSectionState* s) {
     AbortForLackOfMemory();
-    gChooseSection.result = 0;
-    Host()->EndDialog(gChooseSection.dialog, kIdCancel);
+    s->result = 0;
+    Host()->EndDialog(s->dialog, kIdCancel);
 }
 
 // Stands the dialog over its owner (ChooseSectionPlace); without an owner
@@ -57,12 +56,11 @@ void PlaceOverOwner(WindowHandle dialog) {
     Host()->MoveDialog(dialog, ChooseSectionPlace(owner, place));
 }
 
-void OnSize(uint32_t width, uint32_t height) {
-    ChooseSectionState& s = gChooseSection;
+void OnSize(ChooseSectionState& s, uint32_t width, uint32_t height) {
     int32_t status = 0;
     uint16_t* saved = SaveOutlineExpansion(s.view, &status);
     if (status == kNoMemory) {
-        GiveUp();
+        GiveUp(&s);
         return;
     }
     s.client = ClientBesideScrollBar(s.dialog);
@@ -73,13 +71,13 @@ void OnSize(uint32_t width, uint32_t height) {
     RestoreOutlineExpansion(s.view, saved);
     Free(saved);
     if (result == kNoMemory) {
-        GiveUp();
+        GiveUp(&s);
         return;
     }
     if (s.view->lastTopLine == 0)
         s.view->topLine = 0;
     PaintOutline(s.view);
-    SyncOutlineScrollBar();
+    SyncOutlineScrollBar(s);
 }
 
 }  // namespace
@@ -96,19 +94,23 @@ SurfaceRect ChooseSectionPlace(const SurfaceRect& owner, const SurfaceRect& dial
 }
 
 uint16_t RunChooseSection(WindowHandle owner, uint16_t currentLesson, const FontSpec& font) {
-    gChooseSection = ChooseSectionState{};
-    gChooseSection.font = &font;
-    gChooseSection.result = currentLesson;
     if (Host() == nullptr)
         return 0;
-    Host()->RunModal(kChooseSectionDialog, owner, ChooseSectionProc, 0);
-    const uint16_t result = gChooseSection.result;
-    gChooseSection = ChooseSectionState{};
-    return result;
+    ChooseSectionState state{};
+    state.font = &font;
+    state.result = currentLesson;
+    Host()->RunModal(kChooseSectionDialog, owner, ChooseSectionProc,
+                     reinterpret_cast<intptr_t>(&state));
+    return state.result;
 }
 
-int32_t LoadOutline() {
-    ChooseSectionState& s = gChooseSection;
+ChooseSectionState* ChooseSectionOf(WindowHandle dialog) {
+    return Host() != nullptr ? reinterpret_cast<ChooseSectionState*>(Host()->DialogParam(dialog))
+                             : nullptr;
+}
+
+int32_t LoadOutline(ChooseSectionState* state) {
+    ChooseSectionState& s = *state;
     // The loader and the page take a lack of memory for an outline or a page
     // that is not there; the dialog would show less without a word.
     const int64_t failures = AllocFailures();
@@ -137,12 +139,11 @@ int32_t LoadOutline() {
     if (result == kNoMemory)
         return kNoMemory;
     RevealLesson(s.view, s.result);
-    SyncOutlineScrollBar();
-    return 0;
+    SyncOutlineScrollBar(s);
+    return kOk;
 }
 
-void SyncOutlineScrollBar() {
-    const ChooseSectionState& s = gChooseSection;
+void SyncOutlineScrollBar(const ChooseSectionState& s) {
     if (s.view == nullptr || Host() == nullptr)
         return;
     Host()->SetScrollInfo(s.dialog, 0, s.view->lastTopLine, s.view->topLine, 0, true);
@@ -150,14 +151,17 @@ void SyncOutlineScrollBar() {
 
 intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
                            intptr_t lParam) {
-    ChooseSectionState& s = gChooseSection;
+    ChooseSectionState* open = ChooseSectionOf(dialog);
+    if (open == nullptr)
+        return 0;
+    ChooseSectionState& s = *open;
     switch (message) {
         case kWmInitDialog:
             s.dialog = dialog;
             s.surface = Host()->GetDC(dialog);
             s.client = ClientBesideScrollBar(dialog);
-            if (LoadOutline() == kNoMemory) {
-                GiveUp();
+            if (LoadOutline(&s) == kNoMemory) {
+                GiveUp(&s);
                 return 0;
             }
             Host()->PrepareDialog(dialog, kPrepareFullScreen);
@@ -167,7 +171,7 @@ intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wPar
             // Until the view exists there is nothing to resize.
             if (s.view != nullptr) {
                 const auto size = static_cast<uintptr_t>(lParam);
-                OnSize(LowWord(size), HighWord(size));
+                OnSize(s, LowWord(size), HighWord(size));
             }
             return 0;
         case kWmPaint:
@@ -197,7 +201,7 @@ intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wPar
                 default:
                     return 1;
             }
-            SyncOutlineScrollBar();
+            SyncOutlineScrollBar(s);
             return 0;
         case kWmVScroll: {
             // A page is as many lines as were painted.
@@ -206,7 +210,7 @@ intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wPar
                                   : 0;
             if (delta != 0) {
                 ScrollOutline(s.view, delta);
-                SyncOutlineScrollBar();
+                SyncOutlineScrollBar(s);
             }
             return 1;
         }
@@ -218,7 +222,7 @@ intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wPar
                 s.result = static_cast<uint16_t>(hit);
                 Host()->EndDialog(dialog, kIdOk);
             } else if (hit < 0) {
-                SyncOutlineScrollBar();
+                SyncOutlineScrollBar(s);
             }
             return 0;
         }

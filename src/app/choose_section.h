@@ -11,7 +11,7 @@
 #include "platform/constants.h"
 #include "platform/dialog_host.h"
 #include "platform/surface.h"
-#include "state/app_state.h"
+#include "view/font_spec.h"
 
 namespace tav {
 
@@ -19,7 +19,8 @@ namespace tav {
 // units, an OK button and no controls.
 extern const DialogTemplate kChooseSectionDialog;
 
-// The state of the open dialog, cleared at the start of every run.
+// The state of the open dialog: made by RunChooseSection for one run and
+// kept with the dialog (its DialogParam).
 struct ChooseSectionState {
     uint16_t result;  // the lesson handed back; starts as the current lesson
     WindowHandle dialog;
@@ -28,8 +29,6 @@ struct ChooseSectionState {
     OutlineView* view;
     const FontSpec* font;  // borrowed
 };
-
-extern ChooseSectionState gChooseSection;
 
 // Where the dialog stands over the window that owns it, `owner` and `dialog`
 // being their rectangles on the screen (DialogHost::GetWindowRect). The
@@ -43,15 +42,19 @@ SurfaceRect ChooseSectionPlace(const SurfaceRect& owner, const SurfaceRect& dial
 // dialog host returns 0.
 uint16_t RunChooseSection(WindowHandle owner, uint16_t currentLesson, const FontSpec& font);
 
+// The state of the open Choose Section dialog `dialog`; nullptr when it is
+// no open dialog.
+ChooseSectionState* ChooseSectionOf(WindowHandle dialog);
+
 // Builds the open dialog's view: the outline (LoadLesson) with the bookmarks
 // page in front, laid out with the current lesson revealed, and the scroll
-// bar set. Returns 0, or -2 when memory ran out anywhere on the way, the
-// outline's loading and the page included (the dialog has no view).
-int32_t LoadOutline();
+// bar set. Returns kOk, or kNoMemory when memory ran out anywhere on the
+// way, the outline's loading and the page included (the dialog has no view).
+int32_t LoadOutline(ChooseSectionState* s);
 
 // Gives the dialog's scroll bar the range 0 .. last top line and the top
 // line as its position.
-void SyncOutlineScrollBar();
+void SyncOutlineScrollBar(const ChooseSectionState& s);
 
 // The dialog procedure.
 intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,

@@ -12,8 +12,6 @@
 
 namespace tav {
 
-FontDialogState gFontDialog;
-
 namespace {
 
 // The margin around the controls, in pixels.
@@ -79,9 +77,9 @@ bool SameFace(const char16_t* a, const char16_t* b) {
 }
 
 // Deletes a preview font the sample no longer uses.
-void DeletePreviewFont(SurfaceObject font) {
-    if (font != 0 && gFontDialog.surface != nullptr)
-        gFontDialog.surface->DeleteObject(font);
+void DeletePreviewFont(const FontDialogState& state, SurfaceObject font) {
+    if (font != 0 && state.surface != nullptr)
+        state.surface->DeleteObject(font);
 }
 
 void MoveControl(DialogHost* host, WindowHandle dialog, int32_t id, int32_t x, int32_t y,
@@ -91,17 +89,17 @@ void MoveControl(DialogHost* host, WindowHandle dialog, int32_t id, int32_t x, i
 
 // Everything the open dialog holds goes: the preview font (after the sample
 // has given it back), the FaceList and the dialog's surface.
-void CloseFontDialog(WindowHandle dialog) {
+void CloseFontDialog(WindowHandle dialog, FontDialogState* state) {
     DialogHost* host = gPlatform.dialogs;
-    if (gFontDialog.preview != 0) {
+    if (state->preview != 0) {
         host->SetControlFont(dialog, kSampleId, 0);
-        DeletePreviewFont(gFontDialog.preview);
-        gFontDialog.preview = 0;
+        DeletePreviewFont(*state, state->preview);
+        state->preview = 0;
     }
-    FreeFaceList();
-    if (gFontDialog.surface != nullptr)
-        host->ReleaseDC(dialog, gFontDialog.surface);
-    ResetFaceList();
+    FreeFaceList(state);
+    if (state->surface != nullptr)
+        host->ReleaseDC(dialog, state->surface);
+    ResetFaceList(state);
 }
 
 int32_t BaseOfRadio(int32_t id) {
@@ -129,20 +127,29 @@ const DialogTemplate kFontDialog = {
 intptr_t RunFontDialog(WindowHandle owner, FontSpec* spec) {
     if (gPlatform.dialogs == nullptr || spec == nullptr)
         return kIdCancel;
+    FontDialogState state;
+    ResetFaceList(&state);
+    state.spec = spec;
     return gPlatform.dialogs->RunModal(kFontDialog, owner, FontDialogProc,
-                                       reinterpret_cast<intptr_t>(spec));
+                                       reinterpret_cast<intptr_t>(&state));
 }
 
-void ResetFaceList() {
-    gFontDialog = FontDialogState{};
-    gFontDialog.tail = &gFontDialog.head;
+FontDialogState* FontDialogOf(WindowHandle dialog) {
+    return gPlatform.dialogs != nullptr
+               ? reinterpret_cast<FontDialogState*>(gPlatform.dialogs->DialogParam(dialog))
+               : nullptr;
 }
 
-void FreeFaceList() {
+void ResetFaceList(FontDialogState* state) {
+    *state = FontDialogState{};
+    state->tail = &state->head;
+}
+
+void FreeFaceList(FontDialogState* state) {
     // A block is released once the walk has left it: its nodes come one
     // after another in the list, the first one marked.
     FaceNode* block = nullptr;
-    for (FaceNode* node = gFontDialog.head; node != nullptr;) {
+    for (FaceNode* node = state->head; node != nullptr;) {
         FaceNode* next = node->next;
         if (node->blockStart != 0) {
             Free(block);
@@ -151,14 +158,16 @@ void FreeFaceList() {
         node = next;
     }
     Free(block);
-    gFontDialog.head = nullptr;
-    gFontDialog.tail = &gFontDialog.head;
-    gFontDialog.nextFree = nullptr;
-    gFontDialog.freeNodes = 0;
+    state->head = nullptr;
+    state->tail = &state->head;
+    state->nextFree = nullptr;
+    state->freeNodes = 0;
 }
 
-bool AddFaceNode(const FontFamily& family, void*) {
-    FontDialogState& state = gFontDialog;
+bool AddFaceNode(const FontFamily& family, void* context) {
+    if (context == nullptr)
+        return false;
+    FontDialogState& state = *static_cast<FontDialogState*>(context);
     if (state.tail == nullptr)
         state.tail = &state.head;
     if (state.freeNodes == 0) {
@@ -191,7 +200,8 @@ void ShowLetterSample(WindowHandle dialog, int32_t base) {
 
 void FillFontDialog(WindowHandle dialog, FontSpec* spec) {
     DialogHost* host = gPlatform.dialogs;
-    if (host == nullptr || spec == nullptr)
+    FontDialogState* state = FontDialogOf(dialog);
+    if (host == nullptr || spec == nullptr || state == nullptr)
         return;
     // The families are enumerated on the owner's surface, where the view
     // that will draw with them lives.
@@ -200,9 +210,9 @@ void FillFontDialog(WindowHandle dialog, FontSpec* spec) {
     Surface* ownerSurface = window != nullptr ? window->GetDC(owner) : nullptr;
     host->PrepareDialog(dialog, kPrepareFullScreen);
 
-    ResetFaceList();
-    gFontDialog.spec = spec;
-    gFontDialog.surface = host->GetDC(dialog);
+    ResetFaceList(state);
+    state->spec = spec;
+    state->surface = host->GetDC(dialog);
     if (spec->asciiBase == 0)
         spec->asciiBase = kBaseUnicode;
     ShowLetterSample(dialog, spec->asciiBase);
@@ -220,14 +230,14 @@ void FillFontDialog(WindowHandle dialog, FontSpec* spec) {
             break;
     }
 
-    Surface* enumerating = ownerSurface != nullptr ? ownerSurface : gFontDialog.surface;
-    if (gFontDialog.head == nullptr && enumerating != nullptr)
-        enumerating->EnumFontFamilies(AddFaceNode, nullptr);
+    Surface* enumerating = ownerSurface != nullptr ? ownerSurface : state->surface;
+    if (state->head == nullptr && enumerating != nullptr)
+        enumerating->EnumFontFamilies(AddFaceNode, state);
     if (ownerSurface != nullptr)
         window->ReleaseDC(owner, ownerSurface);
 
     host->ComboReset(dialog, kFaceListId);
-    for (const FaceNode* node = gFontDialog.head; node != nullptr; node = node->next)
+    for (const FaceNode* node = state->head; node != nullptr; node = node->next)
         host->ComboAdd(dialog, kFaceListId, node->faceName);
     host->ComboSelectPrefix(dialog, kFaceListId, spec->faceName);
 
@@ -248,9 +258,10 @@ void FillFontDialog(WindowHandle dialog, FontSpec* spec) {
 
 void ApplyFontChoice(WindowHandle dialog, FontChoice choice) {
     DialogHost* host = gPlatform.dialogs;
-    if (host == nullptr)
+    FontDialogState* open = FontDialogOf(dialog);
+    if (host == nullptr || open == nullptr)
         return;
-    FontDialogState& state = gFontDialog;
+    FontDialogState& state = *open;
     const int32_t face = host->ComboSelection(dialog, kFaceListId);
     if (face >= 0)
         host->ComboItemText(dialog, kFaceListId, face, state.working.faceName,
@@ -283,7 +294,7 @@ void ApplyFontChoice(WindowHandle dialog, FontChoice choice) {
     if (choice == FontChoice::kCommit) {
         if (oldPreview != 0)
             host->SetControlFont(dialog, kSampleId, 0);
-        DeletePreviewFont(oldPreview);
+        DeletePreviewFont(state, oldPreview);
         FontSpec* spec = state.spec;
         if (spec == nullptr)
             return;
@@ -302,7 +313,7 @@ void ApplyFontChoice(WindowHandle dialog, FontChoice choice) {
     // A font that cannot be made leaves the sample in its own font.
     state.preview = state.surface != nullptr ? state.surface->CreateFontIndirect(state.working) : 0;
     host->SetControlFont(dialog, kSampleId, state.preview);
-    DeletePreviewFont(oldPreview);
+    DeletePreviewFont(state, oldPreview);
 }
 
 void LayOutFontDialog(WindowHandle dialog, int32_t width, int32_t height) {
@@ -324,22 +335,23 @@ void LayOutFontDialog(WindowHandle dialog, int32_t width, int32_t height) {
 
 intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     DialogHost* host = gPlatform.dialogs;
-    if (host == nullptr)
+    FontDialogState* state = FontDialogOf(dialog);
+    if (host == nullptr || state == nullptr)
         return 0;
     switch (message) {
         case kWmInitDialog:
-            FillFontDialog(dialog, reinterpret_cast<FontSpec*>(lParam));
+            FillFontDialog(dialog, state->spec);
             return 0;
         case kWmCommand: {
             const auto id = static_cast<int32_t>(LowWord(wParam));
             switch (id) {
                 case kIdOk:
                     ApplyFontChoice(dialog, FontChoice::kCommit);
-                    FreeFaceList();
+                    FreeFaceList(state);
                     host->EndDialog(dialog, kIdOk);
                     return 1;
                 case kIdCancel:
-                    FreeFaceList();
+                    FreeFaceList(state);
                     host->EndDialog(dialog, kIdCancel);
                     return 1;
                 case kFaceListId:
@@ -367,7 +379,7 @@ intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
             return 0;
         case kWmDestroy:
             // However the dialog ended, nothing it held outlives it.
-            CloseFontDialog(dialog);
+            CloseFontDialog(dialog, state);
             return 1;
         default:
             return 0;

@@ -52,7 +52,8 @@ struct FaceNode {
 // Nodes carved from each block of the FaceList.
 constexpr int32_t kFaceBlockNodes = 25;
 
-// What the open dialog works with; one at a time, so program-wide.
+// What the open dialog works with: made by RunFontDialog for one run and
+// kept with the dialog (its DialogParam).
 struct FontDialogState {
     FaceNode* head;         // the FaceList, in enumeration order; owned
     FaceNode** tail;        // where the next node is linked: &head or the last node's next
@@ -63,8 +64,6 @@ struct FontDialogState {
     FontSpec* spec;         // the FontSpec being edited, the caller's
     Surface* surface;       // the dialog's own, for the preview font; held while open
 };
-
-extern FontDialogState gFontDialog;
 
 // What ApplyFontChoice does with the face and size the lists show.
 enum class FontChoice : uint8_t {
@@ -92,8 +91,13 @@ enum class FontLayout : uint8_t {
 // the dialog's result.
 intptr_t ChooseMainViewFont(WindowHandle window, FontLayout layout);
 
-// The dialog procedure. kWmInitDialog's lParam is the FontSpec to edit.
+// The dialog procedure. kWmInitDialog's lParam is the FontDialogState of
+// the run, whose `spec` is the FontSpec to edit.
 intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// The state of the open Choose Font dialog `dialog`; nullptr when it is no
+// open dialog.
+FontDialogState* FontDialogOf(WindowHandle dialog);
 
 // The dialog's initialisation: the full-screen preparation, an empty
 // FaceList filled from the installed families, the sample, the base's
@@ -102,18 +106,19 @@ intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
 // preview). A base of 0 in `spec` becomes 1488.
 void FillFontDialog(WindowHandle dialog, FontSpec* spec);
 
-// The enumeration callback: appends `family` to the FaceList, allocating a
-// block of kFaceBlockNodes when no node is free. Returns false (stop) when
-// no block can be had; the families found so far stay listed.
+// The enumeration callback: appends `family` to the FaceList of `context`
+// (a FontDialogState), allocating a block of kFaceBlockNodes when no node
+// is free. Returns false (stop) when no block can be had; the families
+// found so far stay listed.
 bool AddFaceNode(const FontFamily& family, void* context);
 
-// Clears gFontDialog: an empty FaceList, no preview font, a working font of
+// Clears *state: an empty FaceList, no preview font, a working font of
 // zeros, no FontSpec. Releases nothing (see FreeFaceList).
-void ResetFaceList();
+void ResetFaceList(FontDialogState* state);
 
 // Releases every block of the FaceList once and empties the list. The
 // preview font stays recorded.
-void FreeFaceList();
+void FreeFaceList(FontDialogState* state);
 
 // Sets the sample to the 27 letters from base + 26 down to base: Hebrew is
 // stored last letter first, so the right-aligned sample reads in order.

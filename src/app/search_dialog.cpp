@@ -24,17 +24,21 @@ const DialogControl kSearchControls[] = {
     {-1, ControlKind::kPicture, 0, kKeyboardX, kKeyboardY, 0, 0, nullptr, kKeyboardBitmap},
 };
 
-// What the open dialog holds; cleared when it starts.
+// What the open dialog holds: made by RunSearchDialog for one run and kept
+// with the dialog (its DialogParam).
 struct SearchDialogState {
     Surface* surface;    // the dialog's own, for the edit box's font
     SurfaceObject font;  // the edit box's font, deleted with the dialog
     uint32_t baseUnits;  // read once, for the keyboard's hit test
 };
 
-SearchDialogState gState;
-
 DialogHost* Host() {
     return gPlatform.dialogs;
+}
+
+SearchDialogState* StateOf(WindowHandle dialog) {
+    return Host() != nullptr ? reinterpret_cast<SearchDialogState*>(Host()->DialogParam(dialog))
+                             : nullptr;
 }
 
 void Close(WindowHandle dialog, intptr_t result) {
@@ -42,8 +46,8 @@ void Close(WindowHandle dialog, intptr_t result) {
     Host()->EndDialog(dialog, result);
 }
 
-void InitDialog(WindowHandle dialog) {
-    gState = SearchDialogState{};
+void InitDialog(WindowHandle dialog, SearchDialogState& state) {
+    state = SearchDialogState{};
     // The pattern as the reader shows its letters, reversed with the
     // Reverse option as the lesson's Hebrew lines are.
     const auto length =
@@ -55,7 +59,7 @@ void InitDialog(WindowHandle dialog) {
         Close(dialog, kIdCancel);
         return;
     }
-    gState.baseUnits = Host()->GetDialogBaseUnits();
+    state.baseUnits = Host()->GetDialogBaseUnits();
 
     // The reader's face and height; everything else the platform's default.
     const FontSpec& spec = gApp.mainView != nullptr ? gApp.mainView->font : gApp.font;
@@ -64,11 +68,11 @@ void InitDialog(WindowHandle dialog) {
     static_assert(sizeof(logical.faceName) == sizeof(spec.faceName));
     std::memcpy(logical.faceName, spec.faceName, sizeof(logical.faceName));
     logical.faceName[kFaceNameCapacity - 1] = 0;
-    gState.surface = Host()->GetDC(dialog);
-    if (gState.surface != nullptr)
-        gState.font = gState.surface->CreateFontIndirect(logical);
-    if (gState.font != 0)
-        Host()->SetControlFont(dialog, kSearchEditId, gState.font);
+    state.surface = Host()->GetDC(dialog);
+    if (state.surface != nullptr)
+        state.font = state.surface->CreateFontIndirect(logical);
+    if (state.font != 0)
+        Host()->SetControlFont(dialog, kSearchEditId, state.font);
 
     Host()->EditLimitText(dialog, kSearchEditId, kMaxPatternLength);
     Host()->SetControlText(dialog, kSearchEditId, text.get());
@@ -91,14 +95,14 @@ void Ok(WindowHandle dialog) {
     Host()->EditSetSelection(dialog, kSearchEditId, 0, -1);
 }
 
-void Destroy(WindowHandle dialog) {
-    if (gState.font != 0) {
+void Destroy(WindowHandle dialog, SearchDialogState& state) {
+    if (state.font != 0) {
         Host()->SetControlFont(dialog, kSearchEditId, 0);
-        gState.surface->DeleteObject(gState.font);
+        state.surface->DeleteObject(state.font);
     }
-    if (gState.surface != nullptr)
-        Host()->ReleaseDC(dialog, gState.surface);
-    gState = SearchDialogState{};
+    if (state.surface != nullptr)
+        Host()->ReleaseDC(dialog, state.surface);
+    state = SearchDialogState{};
 }
 
 }  // namespace
@@ -115,9 +119,12 @@ const DialogTemplate kSearchDialog = {
 
 intptr_t SearchDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
                           intptr_t lParam) {
+    SearchDialogState* state = StateOf(dialog);
+    if (state == nullptr)
+        return 0;
     switch (message) {
         case kWmInitDialog:
-            InitDialog(dialog);
+            InitDialog(dialog, *state);
             return 1;
         case kWmCommand:
             switch (LowWord(wParam)) {
@@ -131,11 +138,11 @@ intptr_t SearchDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wPara
                     return 0;
             }
         case kWmDestroy:
-            Destroy(dialog);
+            Destroy(dialog, *state);
             return 1;
         case kWmLButtonDown: {
             const auto point = static_cast<uintptr_t>(lParam);
-            return KeyFromPoint(dialog, gState.baseUnits, gApp.font.asciiBase,
+            return KeyFromPoint(dialog, state->baseUnits, gApp.font.asciiBase,
                                 static_cast<int32_t>(LowWord(point)),
                                 static_cast<int32_t>(HighWord(point)));
         }
@@ -147,8 +154,10 @@ intptr_t SearchDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wPara
 }
 
 void RunSearchDialog(WindowHandle owner) {
-    if (Host() != nullptr)
-        Host()->RunModal(kSearchDialog, owner, SearchDialogProc, 0);
+    if (Host() == nullptr)
+        return;
+    SearchDialogState state{};
+    Host()->RunModal(kSearchDialog, owner, SearchDialogProc, reinterpret_cast<intptr_t>(&state));
 }
 
 }  // namespace tav

@@ -64,7 +64,9 @@ struct DialogTemplate {
 };
 
 // A dialog procedure: the program's messages in, a result out. For
-// kWmInitDialog lParam is the parameter RunModal was given.
+// kWmInitDialog lParam is the parameter RunModal was given; the dialog
+// keeps it (DialogParam), so a procedure holds the state of its run there
+// rather than in a global.
 using DialogProc = intptr_t (*)(WindowHandle dialog, uint32_t message, uintptr_t wParam,
                                 intptr_t lParam);
 
@@ -92,6 +94,10 @@ class DialogHost {
                               intptr_t param) = 0;
     // Ends the modal run of `dialog` with `result`; kWmDestroy follows.
     virtual void EndDialog(WindowHandle dialog, intptr_t result) = 0;
+    // The parameter RunModal was given for `dialog`, from before
+    // kWmInitDialog to after kWmDestroy; 0 for a handle that is no open
+    // dialog.
+    virtual intptr_t DialogParam(WindowHandle dialog) = 0;
     // The window that owns `dialog`.
     virtual WindowHandle GetOwner(WindowHandle dialog) = 0;
 

@@ -706,6 +706,7 @@ intptr_t QtDialogHost::RunModal(const DialogTemplate& dialog, WindowHandle owner
     auto window = std::make_unique<Dialog>(dialog, ownerWidget, proc);
     const WindowHandle handle = window->Handle();
     open_[handle] = window.get();
+    params_[handle] = param;
     window->Send(kWmInitDialog, 0, param);
     if (!window->ended()) {
         if (gSwitches.fullScreen != 0 && prepared_.count(handle) != 0)
@@ -715,6 +716,7 @@ intptr_t QtDialogHost::RunModal(const DialogTemplate& dialog, WindowHandle owner
     window->Destroy();
     const intptr_t result = window->result();
     open_.erase(handle);
+    params_.erase(handle);
     prepared_.erase(handle);
     return result;
 }
@@ -722,6 +724,11 @@ intptr_t QtDialogHost::RunModal(const DialogTemplate& dialog, WindowHandle owner
 void QtDialogHost::EndDialog(WindowHandle dialog, intptr_t result) {
     if (Dialog* d = Find(dialog))
         d->End(result);
+}
+
+intptr_t QtDialogHost::DialogParam(WindowHandle dialog) {
+    const auto it = params_.find(dialog);
+    return it != params_.end() ? it->second : 0;
 }
 
 WindowHandle QtDialogHost::GetOwner(WindowHandle dialog) {

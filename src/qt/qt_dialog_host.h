@@ -38,6 +38,7 @@ class QtDialogHost final : public DialogHost {
     intptr_t RunModal(const DialogTemplate& dialog, WindowHandle owner, DialogProc proc,
                       intptr_t param) override;
     void EndDialog(WindowHandle dialog, intptr_t result) override;
+    intptr_t DialogParam(WindowHandle dialog) override;
     WindowHandle GetOwner(WindowHandle dialog) override;
     void PrepareDialog(WindowHandle dialog, uint32_t flags) override;
     void GetWindowRect(WindowHandle window, SurfaceRect* out) override;
@@ -83,8 +84,9 @@ class QtDialogHost final : public DialogHost {
     // The control `id` of the open dialog `dialog`, or nullptr.
     Control* ControlOf(WindowHandle dialog, int32_t id) const;
 
-    std::map<WindowHandle, Dialog*> open_;  // the dialogs being run
-    std::set<WindowHandle> prepared_;       // those PrepareDialog was asked for
+    std::map<WindowHandle, Dialog*> open_;     // the dialogs being run
+    std::map<WindowHandle, intptr_t> params_;  // what RunModal was given for each
+    std::set<WindowHandle> prepared_;          // those PrepareDialog was asked for
 };
 
 }  // namespace tav::qt

@@ -41,7 +41,6 @@ class AboutBoxTest : public CoreTest {
         EXPECT_EQ(dialogs.dcsOut, 0);
         EXPECT_EQ(surface.LiveObjects(), 0) << "the link font went with the box";
         EXPECT_TRUE(surface.misuse.empty()) << surface.misuse.front();
-        EXPECT_EQ(gAbout.linkFont, 0u);
         CoreTest::TearDown();
     }
 
@@ -77,9 +76,9 @@ TEST_F(AboutBoxTest, TheLinkFontIsMadeFromTheDialogsFontAndSizesTheButton) {
             const FakeDialogHost::Control* link = dialogs.Find(dialog, kLinkButtonId);
             ASSERT_NE(link, nullptr);
             EXPECT_EQ(link->text, LinkText());
-            ASSERT_NE(gAbout.linkFont, 0u);
-            EXPECT_EQ(link->font, gAbout.linkFont) << "the button draws in it";
-            const LogicalFont font = surface.FontOf(gAbout.linkFont);
+            ASSERT_NE(AboutBoxOf(dialog)->linkFont, 0u);
+            EXPECT_EQ(link->font, AboutBoxOf(dialog)->linkFont) << "the button draws in it";
+            const LogicalFont font = surface.FontOf(AboutBoxOf(dialog)->linkFont);
             EXPECT_EQ(font.height, c.height);
             EXPECT_EQ(std::u16string(font.faceName), c.face);
             EXPECT_EQ(font.weight, 800);
@@ -104,8 +103,8 @@ TEST_F(AboutBoxTest, EveryWayOutDeletesTheLinkFontAndTheNextOpeningMakesANewOne)
     for (const Case& c : {Case{kIdOk, kIdOk}, Case{kIdCancel, kIdCancel}}) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(Open([&](WindowHandle dialog) {
-                      EXPECT_NE(gAbout.linkFont, previous);
-                      previous = gAbout.linkFont;
+                      EXPECT_NE(AboutBoxOf(dialog)->linkFont, previous);
+                      previous = AboutBoxOf(dialog)->linkFont;
                       EXPECT_EQ(surface.LiveObjects(), 1);
                       dialogs.Send(dialog, kWmCommand, c.command);
                       EXPECT_EQ(surface.LiveObjects(), 0) << "deleted as the box closes";
@@ -123,7 +122,7 @@ TEST_F(AboutBoxTest, EveryWayOutDeletesTheLinkFontAndTheNextOpeningMakesANewOne)
     // closing deletes nothing.
     surface.failFonts = true;
     Open([&](WindowHandle dialog) {
-        EXPECT_EQ(gAbout.linkFont, 0u);
+        EXPECT_EQ(AboutBoxOf(dialog)->linkFont, 0u);
         const FakeDialogHost::Control* link = dialogs.Find(dialog, kLinkButtonId);
         EXPECT_EQ(link->font, 0u);
         EXPECT_EQ(link->rect.right - link->rect.left, 100);
@@ -145,7 +144,7 @@ TEST_F(AboutBoxTest, TheLinkIsDrawnBlueOnWhiteAndOpensTheHomePage) {
         EXPECT_EQ(drawn[0].rect.bottom, 77);
         EXPECT_EQ(drawn[0].textColour, kBlue);
         EXPECT_EQ(drawn[0].bkColour, kWhite);
-        EXPECT_EQ(drawn[0].font, gAbout.linkFont);
+        EXPECT_EQ(drawn[0].font, AboutBoxOf(dialog)->linkFont);
         EXPECT_EQ(surface.TextColour(), kBlack) << "colours given back";
         EXPECT_TRUE(surface.SelectionRestored());
 

@@ -64,10 +64,13 @@ class ChooseSectionTest : public MainViewTest {
         resources.blobs[static_cast<uint16_t>(kOutlineLesson + 1000)] = blob;
     }
 
-    static OutlineView& View() { return *gChooseSection.view; }
+    // The view of the dialog being run: the one the host opened last.
+    OutlineView& View() {
+        return *ChooseSectionOf(FakeDialogHost::HandleOf(dialogs.runs.size() - 1))->view;
+    }
 
     // The IndexId drawn in row k of the open dialog's view.
-    static uint16_t RowId(int32_t k) {
+    uint16_t RowId(int32_t k) {
         const OutlineView& v = View();
         int32_t row = -static_cast<int32_t>(v.topLine);
         for (uint32_t i = 0; i < v.entryCount; ++i) {
@@ -117,7 +120,7 @@ TEST_F(ChooseSectionTest, OpensFullScreenWithTheCurrentLessonRevealed) {
         EXPECT_EQ(d.owner, kMainWindow);
         EXPECT_TRUE(d.prepared);
         EXPECT_EQ(d.prepareFlags, 0x1Eu);
-        ASSERT_NE(gChooseSection.view, nullptr);
+        ASSERT_NE(ChooseSectionOf(dialog)->view, nullptr);
         EXPECT_EQ(View().width, 240 - dialogs.scrollBarWidth) << "beside the scroll bar";
         // Lesson 15 sits in the closed group: it and the lesson after it show.
         EXPECT_EQ(View().shownCount, 12 + 2);
@@ -127,9 +130,11 @@ TEST_F(ChooseSectionTest, OpensFullScreenWithTheCurrentLessonRevealed) {
         EXPECT_EQ(LastScroll(dialog).maximum, 14 - 6);
         EXPECT_EQ(LastScroll(dialog).position, 0);
     };
+    const int64_t live = AllocLiveBlocks();
     EXPECT_EQ(RunChooseSection(kMainWindow, 15, gApp.font), 0) << "closed without a choice";
     EXPECT_TRUE(ran);
-    EXPECT_EQ(gChooseSection.view, nullptr) << "the view goes with the dialog";
+    ReleaseConversionBuffer(&gConversion);  // the program's, not the dialog's
+    EXPECT_EQ(AllocLiveBlocks(), live) << "the view goes with the dialog";
 }
 
 // Over a desktop window the outline takes most of its height and a
@@ -264,7 +269,7 @@ TEST_F(ChooseSectionTest, ScrollRequests) {
         SCOPED_TRACE(c.why);
         dialogs.script = [&](WindowHandle dialog) {
             View().topLine = c.top;
-            PaintOutline(gChooseSection.view);
+            PaintOutline(&View());
             const size_t syncs = dialogs.Get(dialog).scrolls.size();
             EXPECT_EQ(dialogs.Send(dialog, kWmVScroll,
                                    MakeWord(c.code, static_cast<uint16_t>(c.position))),
@@ -364,13 +369,27 @@ TEST_F(ChooseSectionTest, EraseFillsTheSurfaceItIsGivenAndPaintDraws) {
 }
 
 TEST_F(ChooseSectionTest, MessagesBeforeTheViewExistsChangeNothing) {
-    gChooseSection = ChooseSectionState{};
-    for (uint32_t message : {kWmSize, kWmPaint, kWmKeyDown, kWmVScroll, kWmLButtonDown}) {
+    const uint32_t messages[] = {kWmSize, kWmPaint, kWmKeyDown, kWmVScroll, kWmLButtonDown};
+    const int64_t live = AllocLiveBlocks();
+    for (uint32_t message : messages) {
         SCOPED_TRACE(message);
         ChooseSectionProc(0x7000, message, kVkDown, static_cast<intptr_t>(MakeWord(100, 100)));
     }
-    EXPECT_EQ(gChooseSection.view, nullptr);
+    EXPECT_EQ(AllocLiveBlocks(), live) << "no view was made";
     EXPECT_TRUE(dialogs.runs.empty());
+
+    // A dialog with no surface to draw on never gets its view.
+    InstallOutline(TwoGroups());
+    dialogs.surface = nullptr;
+    dialogs.script = [&](WindowHandle dialog) {
+        for (uint32_t message : messages) {
+            SCOPED_TRACE(message);
+            dialogs.Send(dialog, message, kVkDown, static_cast<intptr_t>(MakeWord(100, 100)));
+        }
+        EXPECT_EQ(ChooseSectionOf(dialog)->view, nullptr);
+        EXPECT_FALSE(dialogs.Get(dialog).ended);
+    };
+    EXPECT_EQ(RunChooseSection(kMainWindow, 5, gApp.font), 0);
 }
 
 TEST_F(ChooseSectionTest, WithoutTheOutlineTheDialogIsEmptyOrShowsThePageAlone) {

@@ -785,7 +785,7 @@ TEST_F(EveryAllocationOutlineTest, TheChooseSectionDialog) {
     gPlatform.dialogs = &dialogs;
     // A tap on the text of shown row k, while the dialog has its view.
     const auto tapRow = [&dialogs](WindowHandle dialog, int32_t k) {
-        const OutlineView* v = gChooseSection.view;
+        const OutlineView* v = ChooseSectionOf(dialog)->view;
         if (v == nullptr || dialogs.Get(dialog).ended)
             return;
         int32_t row = -static_cast<int32_t>(v->topLine);
@@ -970,6 +970,7 @@ TEST_F(EveryAllocationTest, TheFontDialog) {
     ASSERT_NE(std::u16string(expected.faceName), u"Face C");
     ForEveryAllocationFailing([&](AllocationFailure& failure) {
         FontSpec chosen = spec;
+        const int64_t live = AllocLiveBlocks();
         failure.Arm();
         RunFontDialog(kMainWindow, &chosen);
         failure.Disarm();
@@ -983,7 +984,7 @@ TEST_F(EveryAllocationTest, TheFontDialog) {
             EXPECT_EQ(face, std::u16string(expected.faceName));
             EXPECT_EQ(chosen.height, expected.height);
         }
-        EXPECT_EQ(gFontDialog.head, nullptr) << "the face list went back";
+        EXPECT_EQ(AllocLiveBlocks(), live) << "the face list went back";
         EXPECT_EQ(dialogs.dcsOut, 0);
         EXPECT_EQ(dialogSurface.LiveObjects(), 0);
     });

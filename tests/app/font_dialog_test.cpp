@@ -71,7 +71,6 @@ class FontDialogTest : public MainViewTest {
         EXPECT_EQ(dialogs.dcsOut, 0) << "the dialog's surface was handed back";
         EXPECT_EQ(dialogSurface.LiveObjects(), 0) << "no preview font outlives the dialog";
         EXPECT_TRUE(dialogSurface.misuse.empty()) << dialogSurface.misuse.front();
-        EXPECT_EQ(gFontDialog.head, nullptr) << "the FaceList is released";
         MainViewTest::TearDown();
     }
 
@@ -85,7 +84,10 @@ class FontDialogTest : public MainViewTest {
     // is open, and a run it does not end is cancelled.
     intptr_t Run(std::function<void(WindowHandle)> script) {
         dialogs.script = std::move(script);
-        return RunFontDialog(kMainWindow, &spec);
+        const int64_t live = AllocLiveBlocks();
+        const intptr_t result = RunFontDialog(kMainWindow, &spec);
+        EXPECT_EQ(AllocLiveBlocks(), live) << "the FaceList is released";
+        return result;
     }
 
     FakeDialogHost::Control& Get(WindowHandle dialog, int32_t id) {
@@ -373,7 +375,8 @@ TEST_F(FontDialogTest, TheFaceListIsCarvedFromBlocksOf25) {
             EXPECT_EQ(AllocLiveBlocks() - before, c.blocks);
             size_t nodes = 0;
             int starts = 0;
-            for (const FaceNode* node = gFontDialog.head; node != nullptr; node = node->next) {
+            for (const FaceNode* node = FontDialogOf(dialog)->head; node != nullptr;
+                 node = node->next) {
                 ++nodes;
                 starts += node->blockStart;
             }

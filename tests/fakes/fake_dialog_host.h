@@ -35,6 +35,7 @@ class FakeDialogHost final : public DialogHost {
         const DialogTemplate* dialog = nullptr;
         WindowHandle owner = 0;
         DialogProc proc = nullptr;
+        intptr_t param = 0;
         bool ended = false;
         intptr_t result = 0;
         uint32_t prepareFlags = 0;
@@ -78,6 +79,7 @@ class FakeDialogHost final : public DialogHost {
         run.owner = owner;
         run.proc = proc;
         run.place = SurfaceRect{0, 0, dialog.width, dialog.height};
+        run.param = param;
         for (int32_t i = 0; i < dialog.controlCount; ++i) {
             const DialogControl& c = dialog.controls[i];
             Control control;
@@ -101,6 +103,7 @@ class FakeDialogHost final : public DialogHost {
             done.result = kIdCancel;
         }
         proc(handle, kWmDestroy, 0, 0);
+        Get(handle).param = 0;  // the run is over
         return Get(handle).result;
     }
 
@@ -143,6 +146,10 @@ class FakeDialogHost final : public DialogHost {
     void EndDialog(WindowHandle dialog, intptr_t result) override {
         Get(dialog).ended = true;
         Get(dialog).result = result;
+    }
+    intptr_t DialogParam(WindowHandle dialog) override {
+        const size_t run = static_cast<size_t>(dialog - kFirstHandle);
+        return dialog >= kFirstHandle && run < runs.size() ? runs[run].param : 0;
     }
     WindowHandle GetOwner(WindowHandle dialog) override { return Get(dialog).owner; }
     void PrepareDialog(WindowHandle dialog, uint32_t flags) override {

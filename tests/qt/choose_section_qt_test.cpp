@@ -72,9 +72,15 @@ class ChooseSectionQtTest : public ReaderWindowTest {
         return nullptr;
     }
 
+    // The view of the open dialog.
+    static OutlineView* ViewOf(QDialog* dialog) {
+        const ChooseSectionState* state = ChooseSectionOf(reinterpret_cast<WindowHandle>(dialog));
+        return state != nullptr ? state->view : nullptr;
+    }
+
     // The drawn row of the first shown entry with IndexId `id`: -1 if none.
-    static int32_t RowOf(uint16_t id) {
-        const OutlineView& v = *gChooseSection.view;
+    static int32_t RowOf(QDialog* dialog, uint16_t id) {
+        const OutlineView& v = *ViewOf(dialog);
         int32_t row = -static_cast<int32_t>(v.topLine);
         for (uint32_t i = 0; i < v.entryCount; ++i) {
             if ((v.entries[i].attribute & 0x80) == 0)
@@ -86,8 +92,8 @@ class ChooseSectionQtTest : public ReaderWindowTest {
         return -1;
     }
     // Where a click lands on the text of the first line of `id`.
-    static QPoint PointOf(uint16_t id) {
-        const OutlineView& v = *gChooseSection.view;
+    static QPoint PointOf(QDialog* dialog, uint16_t id) {
+        const OutlineView& v = *ViewOf(dialog);
         int32_t y = v.top;
         int32_t row = -static_cast<int32_t>(v.topLine);
         for (uint32_t i = 0; i < v.entryCount; ++i) {
@@ -109,27 +115,30 @@ TEST_F(ChooseSectionQtTest, CtrlDOpensTheOutlineAndAClickOpensALesson) {
     Start();
     ASSERT_EQ(gApp.lesson, kTodaysLesson);
     bool ran = false;
+    WindowHandle handle = 0;
     WhileOpen([&] { PressCtrlD(); },
               [&](QDialog* dialog) {
                   ran = true;
+                  handle = reinterpret_cast<WindowHandle>(dialog);
                   EXPECT_EQ(dialog->windowTitle(), "Choose Section");
-                  ASSERT_NE(gChooseSection.view, nullptr);
-                  ASSERT_NE(gChooseSection.view->document.bytes, nullptr) << "the built-in outline";
+                  ASSERT_NE(ViewOf(dialog), nullptr);
+                  ASSERT_NE(ViewOf(dialog)->document.bytes, nullptr) << "the built-in outline";
                   // Psalm 66 is in the second book, closed at first: revealed.
-                  const int32_t row = RowOf(0x4000 | kTodaysLesson);
+                  const int32_t row = RowOf(dialog, 0x4000 | kTodaysLesson);
                   ASSERT_GE(row, 0);
                   auto* bar = dialog->findChild<QScrollBar*>();
                   ASSERT_NE(bar, nullptr);
-                  EXPECT_EQ(bar->maximum(), gChooseSection.view->lastTopLine);
+                  EXPECT_EQ(bar->maximum(), ViewOf(dialog)->lastTopLine);
                   // The lesson after it is revealed too: a click on it.
-                  const QPoint next = PointOf(0x4000 | (kTodaysLesson + 1));
+                  const QPoint next = PointOf(dialog, 0x4000 | (kTodaysLesson + 1));
                   ASSERT_GE(next.y(), 0);
                   QTest::mouseClick(Client(dialog), Qt::LeftButton, {}, next);
               });
     EXPECT_TRUE(ran);
     EXPECT_EQ(gApp.lesson, kTodaysLesson + 1);
     EXPECT_NE(gApp.appFlags & FlagManualLesson, 0u);
-    EXPECT_EQ(gChooseSection.view, nullptr) << "the dialog and its view are gone";
+    EXPECT_EQ(dialogs.ActiveDialog(), nullptr);
+    EXPECT_EQ(dialogs.DialogParam(handle), 0) << "the dialog and its view are gone";
 }
 
 // The outline filled the handheld's screen; over a desktop window it takes
@@ -142,8 +151,8 @@ TEST_F(ChooseSectionQtTest, TheOutlineTakesTheWindowsHeight) {
               [&](QDialog* dialog) {
                   EXPECT_GE(dialog->height(), window->height() * 9 / 10);
                   EXPECT_LE(dialog->width(), window->width());
-                  ASSERT_NE(gChooseSection.view, nullptr);
-                  EXPECT_EQ(gChooseSection.view->height, Client(dialog)->height());
+                  ASSERT_NE(ViewOf(dialog), nullptr);
+                  EXPECT_EQ(ViewOf(dialog)->height, Client(dialog)->height());
               });
 }
 
@@ -160,19 +169,18 @@ TEST_F(ChooseSectionQtTest, GroupsOpenAndCloseWithTheirMarkers) {
               [&](QDialog* dialog) {
                   ran = true;
                   QWidget* client = Client(dialog);
-                  const uint16_t firstBook = gChooseSection.view->entries[0].id;
+                  const uint16_t firstBook = ViewOf(dialog)->entries[0].id;
                   ASSERT_NE(firstBook & 0x8000, 0) << "the outline starts with a group";
-                  const uint16_t shown = gChooseSection.view->shownCount;
+                  const uint16_t shown = ViewOf(dialog)->shownCount;
                   client->repaint();
                   const QImage open = client->grab().toImage();
-                  QTest::mouseClick(client, Qt::LeftButton, {}, PointOf(firstBook));
-                  EXPECT_NE(gChooseSection.view->shownCount, shown)
-                      << "the first book opened or closed";
+                  QTest::mouseClick(client, Qt::LeftButton, {}, PointOf(dialog, firstBook));
+                  EXPECT_NE(ViewOf(dialog)->shownCount, shown) << "the first book opened or closed";
                   client->repaint();
                   const QImage toggled = client->grab().toImage();
                   EXPECT_NE(open, toggled);
                   // The marker stands right of the group's text: its pixels changed.
-                  const OutlineEntry& e = gChooseSection.view->entries[0];
+                  const OutlineEntry& e = ViewOf(dialog)->entries[0];
                   const QRect marker(EntryX(e) + e.width + 4, e.height / 2 - 4, 9, 9);
                   EXPECT_NE(open.copy(marker), toggled.copy(marker));
                   int dark = 0;
@@ -194,10 +202,10 @@ TEST_F(ChooseSectionQtTest, ABookmarkHeadsTheOutlineAndIsStored) {
     EXPECT_TRUE(bookmark->isChecked());
     bool ran = false;
     WhileOpen([&] { PressCtrlD(); },
-              [&](QDialog*) {
+              [&](QDialog* dialog) {
                   ran = true;
-                  EXPECT_EQ(RowOf(0x8877), 0) << "the bookmarks page first";
-                  EXPECT_EQ(RowOf(0x4000 | kTodaysLesson), 1);
+                  EXPECT_EQ(RowOf(dialog, 0x8877), 0) << "the bookmarks page first";
+                  EXPECT_EQ(RowOf(dialog, 0x4000 | kTodaysLesson), 1);
               });
     EXPECT_TRUE(ran);
     window->DestroyWindow(window->handle());

@@ -257,6 +257,9 @@ TEST_F(QtDialogsTest, TheSampleReadsInOrderAndTheAboutBoxShowsItsTextsWhole) {
     WhenADialogRuns([&](QDialog* dialog) {
         ASSERT_NE(dialog, nullptr);
         opened = true;
+        const AboutBoxState* state = AboutBoxOf(reinterpret_cast<WindowHandle>(dialog));
+        ASSERT_NE(state, nullptr);
+        EXPECT_NE(state->linkFont, 0u);
         EXPECT_EQ(dialog->windowTitle(), "Tavrelon");
         QStringList labels;
         for (QLabel* label : dialog->findChildren<QLabel*>()) {
@@ -279,10 +282,10 @@ TEST_F(QtDialogsTest, TheSampleReadsInOrderAndTheAboutBoxShowsItsTextsWhole) {
         EXPECT_GE(link->width(), QFontMetrics(link->font()).horizontalAdvance(link->text()))
             << "sized to its text";
         Press(dialog, QDialogButtonBox::Ok);
+        EXPECT_EQ(state->linkFont, 0u) << "deleted on closing";
     });
     EXPECT_EQ(ShowAboutBox(0), kIdOk);
     EXPECT_TRUE(opened);
-    EXPECT_EQ(gAbout.linkFont, 0u) << "deleted on closing";
 }
 
 }  // namespace
