@@ -89,9 +89,7 @@ intptr_t ShowAboutBox(WindowHandle owner) {
 }
 
 AboutBoxState* AboutBoxOf(WindowHandle dialog) {
-    return gPlatform.dialogs != nullptr
-               ? reinterpret_cast<AboutBoxState*>(gPlatform.dialogs->DialogParam(dialog))
-               : nullptr;
+    return DialogState<AboutBoxState>(gPlatform.dialogs, dialog);
 }
 
 SurfaceObject SizeLinkButton(WindowHandle dialog, Surface* surface) {

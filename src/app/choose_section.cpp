@@ -105,8 +105,7 @@ uint16_t RunChooseSection(WindowHandle owner, uint16_t currentLesson, const Font
 }
 
 ChooseSectionState* ChooseSectionOf(WindowHandle dialog) {
-    return Host() != nullptr ? reinterpret_cast<ChooseSectionState*>(Host()->DialogParam(dialog))
-                             : nullptr;
+    return DialogState<ChooseSectionState>(Host(), dialog);
 }
 
 int32_t LoadOutline(ChooseSectionState* state) {

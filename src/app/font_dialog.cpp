@@ -135,9 +135,7 @@ intptr_t RunFontDialog(WindowHandle owner, FontSpec* spec) {
 }
 
 FontDialogState* FontDialogOf(WindowHandle dialog) {
-    return gPlatform.dialogs != nullptr
-               ? reinterpret_cast<FontDialogState*>(gPlatform.dialogs->DialogParam(dialog))
-               : nullptr;
+    return DialogState<FontDialogState>(gPlatform.dialogs, dialog);
 }
 
 void ResetFaceList(FontDialogState* state) {

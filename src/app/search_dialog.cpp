@@ -37,8 +37,7 @@ DialogHost* Host() {
 }
 
 SearchDialogState* StateOf(WindowHandle dialog) {
-    return Host() != nullptr ? reinterpret_cast<SearchDialogState*>(Host()->DialogParam(dialog))
-                             : nullptr;
+    return DialogState<SearchDialogState>(Host(), dialog);
 }
 
 void Close(WindowHandle dialog, intptr_t result) {

@@ -184,4 +184,12 @@ class DialogHost {
     virtual void EditReplaceSelection(WindowHandle dialog, int32_t id, const char16_t* text) = 0;
 };
 
+// The state record of type T that a procedure keeps with its open `dialog`
+// (the parameter RunModal was given: the address of that record); nullptr
+// without a host or for a handle that is no open dialog.
+template <typename T>
+T* DialogState(DialogHost* host, WindowHandle dialog) {
+    return host != nullptr ? reinterpret_cast<T*>(host->DialogParam(dialog)) : nullptr;
+}
+
 }  // namespace tav
