@@ -369,7 +369,11 @@ TEST_F(ReaderWindowTest, EveryCommandRunsFromItsMenuItemItsKeyAndItsButton) {
          }},
         {"Append",
          {menu("&Append to ClipBoard"), key(Qt::CTRL | Qt::Key_E)},
-         [] { ASSERT_EQ(CopyLesson(gApp.mainView, false), kOk); },
+         [] {
+             ASSERT_EQ(CopyLesson(gApp.mainView, gApp.font.asciiBase, ReverseOption(),
+                                  gApp.mainWindow, false),
+                       kOk);
+         },
          [](const Seen& b, const Seen& a) {
              return !b.rtf.isEmpty() && a.rtf.size() > b.rtf.size();
          }},
