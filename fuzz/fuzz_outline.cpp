@@ -133,7 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(surface.SelectionRestored());
     tav::DestroyOutlineView(view);
     Check(surface.LiveObjects() == 0 && surface.misuse.empty());
-    tav::ResetAppState();
     tav::ReleaseConversionBuffer(&tav::gConversion);
     return 0;
 }
