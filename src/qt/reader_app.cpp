@@ -197,16 +197,16 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
         [&windowPointer, &quitOnceShown](const QByteArray& request) -> QByteArray {
             if (windowPointer == nullptr) {
                 quitOnceShown = quitOnceShown || request == kRequestQuit;
-                return "starting";
+                return kAnswerStarting;
             }
             if (request == kRequestLaunch) {
                 return windowPointer->AnswerLaunch();
             }
             if (request == kRequestQuit) {
                 windowPointer->RequestQuit();
-                return "bye";
+                return kAnswerBye;
             }
-            return "unknown";
+            return kAnswerUnknown;
         });
     QString listenError;
     if (!server.Listen(socketName, &listenError)) {

@@ -544,9 +544,9 @@ QByteArray ReaderWindow::AnswerLaunch() {
             return kAnswerEnding;
         case SecondLaunch::kToday:
             Send(kWmCommand, kCmdToday, 0);
-            return "today";
+            return kAnswerToday;
         case SecondLaunch::kLeave:
-            return "busy";
+            return kAnswerBusy;
         case SecondLaunch::kRaise:
             break;
     }
@@ -555,7 +555,7 @@ QByteArray ReaderWindow::AnswerLaunch() {
     }
     raise();
     activateWindow();
-    return "raised";
+    return kAnswerRaised;
 }
 
 intptr_t ReaderWindow::DefWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) {

@@ -11,6 +11,7 @@
 #include "platform/alloc.h"
 #include "platform/console_shell.h"
 #include "platform/platform.h"
+#include "platform/result.h"
 #include "platform/utf.h"
 #include "qt/qt_surface.h"
 #include "state/app_state.h"
@@ -134,9 +135,10 @@ int RenderLesson(const RenderOptions& options) {
     } else {
         const SurfaceRect rect{0, 0, options.width, options.height};
         view = CreateTextView(&surface, &rect, font, 100);
-        const int32_t laid =
-            view != nullptr ? LayoutDocument(view, document, PreviousDocument::kRelease) : -2;
-        if (laid != 0) {
+        const int32_t laid = view != nullptr
+                                 ? LayoutDocument(view, document, PreviousDocument::kRelease)
+                                 : kNoMemory;
+        if (laid != kOk) {
             Free(document);  // a refused document stays ours
             std::fprintf(stderr, "tavrelon: lesson %d cannot be laid out (%d)\n", options.lesson,
                          laid);

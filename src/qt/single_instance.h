@@ -22,8 +22,19 @@ namespace tav::qt {
 // Requests a second process can make of the running copy.
 inline constexpr char kRequestLaunch[] = "launch";
 inline constexpr char kRequestQuit[] = "quit";
-// The answer of a copy whose window is gone and which is about to end.
+// The running copy's answers: to a launch, "today" after showing today's
+// lesson, "busy" when a dialog is in front and the launch is left to it,
+// "raised" after bringing its window to the front; "bye" to a quit it acts
+// on; "starting" while its window is not yet made (a quit is kept for when
+// it is); "ending" once its window is gone and it is about to end; and
+// "unknown" to any other request.
+inline constexpr char kAnswerToday[] = "today";
+inline constexpr char kAnswerBusy[] = "busy";
+inline constexpr char kAnswerRaised[] = "raised";
+inline constexpr char kAnswerBye[] = "bye";
+inline constexpr char kAnswerStarting[] = "starting";
 inline constexpr char kAnswerEnding[] = "ending";
+inline constexpr char kAnswerUnknown[] = "unknown";
 
 // The socket name for the settings folder `configDir`.
 QString InstanceSocketName(const QString& configDir);
