@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -86,6 +87,14 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "wayland");
         QApplication app(argc, argv);
         status = RUN_ALL_TESTS();
+        // The verdict is in. Once, on a loaded machine, this process went on
+        // until ctest's limit after every test had passed; tearing down Qt's
+        // Wayland connection is the one step left here without a time limit,
+        // so the process ends without it. The servers end with the process.
+        std::fflush(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime, ignored);
+        _exit(status);
     }
     std::error_code ignored;
     std::filesystem::remove_all(runtime, ignored);
