@@ -117,7 +117,7 @@ int PrintLessonCommand(int argc, char** args, bool today, LessonOutput output) {
     if (gPlatform.shell == nullptr)
         gPlatform.shell = &console;
     if (argc == 0) {
-        registry.Open(FileRegistry::DefaultPath());
+        registry.Open(FileRegistry::DefaultPath(), RegistryAccess::kReadOnly);
         gPlatform.registry = &registry;
         lesson = LessonToOpenNow(today ? 1 : 0);
     }

@@ -61,9 +61,9 @@ bool MoveAside(const std::string& path, std::string* aside) {
 
 }  // namespace
 
-int FileRegistry::Open(const std::string& path) {
+int FileRegistry::Open(const std::string& path, RegistryAccess access) {
     path_ = path;
-    writable_ = !path.empty();
+    writable_ = !path.empty() && access == RegistryAccess::kReadWrite;
     text_ = RegText{};
     dirty_ = false;
     openProblem_.clear();
@@ -86,7 +86,10 @@ int FileRegistry::Open(const std::string& path) {
         return kRegistryOk;
 
     std::string aside;
-    if (MoveAside(path, &aside)) {
+    if (access == RegistryAccess::kReadOnly) {
+        openProblem_ = "cannot read the settings in " + path + " (" + reason +
+                       "); used the defaults and left the file as it is";
+    } else if (MoveAside(path, &aside)) {
         openProblem_ = "cannot read the settings in " + path + " (" + reason +
                        "); moved the file to " + aside + " and started from the defaults";
     } else {

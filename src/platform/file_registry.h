@@ -19,6 +19,12 @@
 
 namespace tav {
 
+// How a program uses the settings file: the running reader reads and
+// writes it; the display-less modes only read it, and so never touch it,
+// not even to set a damaged one aside (the reader will, when it next runs
+// and tells the user).
+enum class RegistryAccess { kReadWrite, kReadOnly };
+
 class FileRegistry final : public Registry {
   public:
     // A settings file larger than this is not the program's (its own holds
@@ -39,8 +45,10 @@ class FileRegistry final : public Registry {
     // stderr, and the registry starts empty; if it cannot even be moved
     // aside, the registry starts empty and never writes, so that the file is
     // not lost. An empty path gives an empty registry that never writes.
-    // Returns kRegistryOk when the file was read or did not exist.
-    int Open(const std::string& path);
+    // Read-only access never writes and leaves a file it refuses where it
+    // is (still with its line on stderr). Returns kRegistryOk when the file
+    // was read or did not exist.
+    int Open(const std::string& path, RegistryAccess access = RegistryAccess::kReadWrite);
 
     // After an Open that refused the file: the line it printed (without its
     // newline), for telling the user where a display exists; empty otherwise.

@@ -115,6 +115,25 @@ TEST_F(PrintTest, WithoutNTheLessonTheReaderWouldOpen) {
     EXPECT_EQ(ReadWhole(dir / "tavrelon" / "registry.reg"), registry);
 }
 
+// A damaged settings file is the reader's to set aside and tell the user
+// about: --print uses the defaults and leaves the file where it is.
+TEST_F(PrintTest, WithoutNADamagedSettingsFileIsLeftAlone) {
+    const std::string env =
+        "XDG_CONFIG_HOME=" + Quote(dir.path().string()) + " TAVRELON_TODAY=2000-01-01 ";
+    std::filesystem::create_directories(dir / "tavrelon");
+    const std::string damaged = "Lesson=12\nnot a settings file\n";
+    WriteWhole(dir / "tavrelon" / "registry.reg", damaged);
+    const CommandResult r = RunCommand(env + Quote(kTavrelon) + " --print", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Tavrelon("--print 66").out) << "today's lesson, from the defaults";
+    EXPECT_NE(r.err.find("left the file as it is"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadWhole(dir / "tavrelon" / "registry.reg"), damaged);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "tavrelon"),
+                            std::filesystem::directory_iterator{}),
+              1)
+        << "nothing set aside or written beside it";
+}
+
 // The clock itself, moved by faketime: only for builds without sanitizers,
 // whose allocator can deadlock with a library preloaded into the process.
 #ifndef TAVRELON_SANITIZED

@@ -309,6 +309,42 @@ TEST_F(FileRegistryTest, AnUnreadableFileIsMovedAsideAndTheRegistryStartsEmpty) 
     }
 }
 
+// Read-only access (the display-less modes) never moves or writes the
+// file: a damaged one stays where it is for the reader to set aside, and a
+// good one is read but never written back.
+TEST_F(FileRegistryTest, ReadOnlyAccessLeavesTheFileAsItIs) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int opened;
+        std::string lesson;
+    };
+    const Case cases[] = {
+        {"damaged", "Flags=1\nLesson=12\n", kRegistryFailed, "missing"},
+        {"good",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrovan\\Tavrelon]\n"
+         "\"Lesson\"=dword:0000000c\n",
+         kRegistryOk, Dword(12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.bytes);
+        FileRegistry r;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(r.Open(path, RegistryAccess::kReadOnly), c.opened);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.empty(), c.opened == kRegistryOk) << err;
+        if (!err.empty()) {
+            EXPECT_NE(err.find("left the file as it is"), std::string::npos) << err;
+        }
+        EXPECT_EQ(Get(r, kKey, u"Lesson"), c.lesson);
+        Set(r, u"Lesson", kRegDword, Dword(3));
+        EXPECT_EQ(r.Flush(), kRegistryReadOnly);
+        EXPECT_EQ(ReadWhole(path), c.bytes);
+        EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+    }
+}
+
 // Every damaged file is kept: a second one (a later damage, or the same
 // file copied back) goes beside the first, never over it.
 TEST_F(FileRegistryTest, DamagedFilesInARowAreAllKept) {
