@@ -4,6 +4,7 @@
 #include "app/choose_section.h"
 #include "app/desktop.h"
 #include "app/font_dialog.h"
+#include "app/lesson_history.h"
 #include "app/main_window.h"
 #include "app/menu_checks.h"
 #include "app/open_lesson.h"
@@ -55,6 +56,14 @@ void Previous(WindowHandle window) {
 
 void Next(WindowHandle window) {
     StepLesson(window, +1);
+}
+
+void Back(WindowHandle window) {
+    GoBack(window);
+}
+
+void Forward(WindowHandle window) {
+    GoForward(window);
 }
 
 void Search(WindowHandle window) {
@@ -116,6 +125,10 @@ constexpr CommandRow kCommands[] = {
      .toolImage = 1,
      .tooltip = u"Today",
      .run = Today},
+    {.id = kCmdTodayAtStart,
+     .menuText = u"Today's Lesson at Every Sta&rt",
+     .checkable = true,
+     .run = ToggleTodayAtStart},
     {.id = kCmdIndex,
      .menuText = u"&Index",
      .shortcut = u"Ctrl+D",
@@ -133,6 +146,16 @@ constexpr CommandRow kCommands[] = {
      .toolImage = 2,
      .tooltip = u"Next Day",
      .run = Next},
+    {.id = kCmdBack,
+     .menuText = u"Bac&k",
+     .shortcut = u"Alt+Left",
+     .run = Back,
+     .enabled = CanGoBack},
+    {.id = kCmdForward,
+     .menuText = u"For&ward",
+     .shortcut = u"Alt+Right",
+     .run = Forward,
+     .enabled = CanGoForward},
     {.id = kCmdSearch,
      .menuText = u"&Search",
      .shortcut = u"Alt+F3",

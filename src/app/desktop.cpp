@@ -1,5 +1,6 @@
 #include "app/desktop.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/main_view.h"
@@ -20,29 +21,12 @@ namespace tav {
 namespace {
 
 constexpr char16_t kProgramName[] = u"Tavrelon";
+constexpr char16_t kZoomValue[] = u"ZoomedFontSize";
 
 const char* const kHebrewMonths[14] = {
     "",       "Nisan",   "Iyyar",  "Sivan", "Tammuz", "Av",   "Elul",
     "Tishri", "Heshvan", "Kislev", "Tevet", "Shevat", "Adar", "Adar II",
 };
-
-// Cell height of the platform's default size in the reading face.
-int32_t DefaultCellHeight(TextView* view) {
-    LogicalFont logical{};
-    logical.weight = kWeightNormal;
-    CopyFaceName(logical.faceName, gApp.font.faceName);
-    Surface* surface = view->surface;
-    const SurfaceObject font = surface->CreateFontIndirect(logical);
-    if (font == 0)
-        return 0;
-    const SurfaceObject previous = surface->SelectObject(font);
-    TextMetrics metrics{};
-    if (!surface->GetTextMetrics(&metrics))
-        metrics = TextMetrics{};
-    surface->SelectObject(previous);
-    surface->DeleteObject(font);
-    return metrics.tmHeight;
-}
 
 // The reading size `height` (0 or less: none) laid out in the MainView.
 void ZoomTo(WindowHandle window, int32_t height) {
@@ -102,8 +86,11 @@ void ZoomOut(WindowHandle window) {
 }
 
 void ZoomReset(WindowHandle window) {
-    if (gApp.mainView != nullptr)
-        ZoomTo(window, DefaultCellHeight(gApp.mainView));
+    // Back to the size chosen in the font dialog (0: the desktop's default).
+    if (gApp.mainView == nullptr || gApp.font.height == gApp.chosenFontHeight)
+        return;
+    gApp.font.height = gApp.chosenFontHeight;
+    ApplyMainViewFont(window);
 }
 
 void ToggleNightReading(WindowHandle window) {
@@ -160,6 +147,28 @@ size_t ReadingStatusText(char16_t* out, size_t capacity) {
     return w.length;
 }
 
+namespace {
+
+// One axis of KeepFrameOnScreen: the client's start and length along it.
+void KeepOnAxis(int32_t* start, int32_t* length, int32_t areaStart, int32_t areaLength,
+                int32_t before, int32_t after, int32_t minimum) {
+    const int32_t room = areaLength - before - after;
+    *length = std::max(minimum, std::min(*length, room));
+    const int32_t lowest = areaStart + before;
+    const int32_t highest = std::max(lowest, areaStart + areaLength - after - *length);
+    *start = std::clamp(*start, lowest, highest);
+}
+
+}  // namespace
+
+WindowPlacement KeepFrameOnScreen(const WindowPlacement& wanted, const ScreenArea& area,
+                                  const FrameMargins& frame, int32_t minWidth, int32_t minHeight) {
+    WindowPlacement placed = wanted;
+    KeepOnAxis(&placed.x, &placed.width, area.x, area.width, frame.left, frame.right, minWidth);
+    KeepOnAxis(&placed.y, &placed.height, area.y, area.height, frame.top, frame.bottom, minHeight);
+    return placed;
+}
+
 bool LoadWindowPlacement(WindowPlacement* out) {
     Owned<char16_t> text(ReadSettingString(u"WindowPlacement"));
     if (text == nullptr)
@@ -189,6 +198,28 @@ void StoreWindowPlacement(const WindowPlacement& placement) {
     for (size_t i = 0; i + 1 < sizeof text / 2 && ascii[i] != 0; ++i)
         text[i] = static_cast<char16_t>(ascii[i]);
     WriteSettingString(u"WindowPlacement", text);
+}
+
+void LoadLineLength() {
+    const int32_t length = ReadSetting(u"LineLength", kDefaultLineLength);
+    gApp.lineLength = length == 0 || (length >= kShortestLineLength && length <= kLongestLineLength)
+                          ? length
+                          : kDefaultLineLength;
+}
+
+void LoadZoomSetting() {
+    const int32_t zoomed = ReadSetting(kZoomValue, 0);
+    gApp.font.height =
+        zoomed >= kSmallestZoom && zoomed <= kLargestZoom ? zoomed : gApp.chosenFontHeight;
+}
+
+bool SaveZoomSetting() {
+    const bool zoomed = gApp.font.height != gApp.chosenFontHeight && gApp.font.height > 0;
+    // No zoom is written as 0 only where a zoom was stored before, so a
+    // reader who never zooms finds no such value.
+    if (!zoomed && ReadSetting(kZoomValue, 0) == 0)
+        return true;
+    return WriteSettingDword(kZoomValue, zoomed ? static_cast<uint32_t>(gApp.font.height) : 0);
 }
 
 void LoadNightSetting() {

@@ -5,7 +5,8 @@
 // The handheld filled one small screen; a desktop window is resized,
 // zoomed, kept open for hours and named in the task bar. None of this
 // changes a value the handheld stored: the desktop's own values ("Night",
-// "WindowPlacement") sit beside them under the program's key.
+// "WindowPlacement", "ZoomedFontSize") sit beside them under the program's
+// key.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,8 @@ constexpr int32_t kLargestZoom = 144;
 int32_t ZoomStep(int32_t cellHeight, bool larger);
 
 // The desktop's commands (rows of commands.h): the reading size a step
-// larger or smaller, or the platform's default size, each laid out again
+// larger or smaller, or back to the size chosen in the font dialog (the
+// platform's default when none was chosen), each laid out again
 // with the text at the top kept there; night reading turned over, its check
 // mark following.
 void ZoomIn(WindowHandle window);
@@ -61,6 +63,23 @@ struct WindowPlacement {
     int32_t state;
 };
 
+// A rectangle of the screen (its part free of panels) and the window
+// frame's widths around the client area, in the same pixels as a placement.
+struct ScreenArea {
+    int32_t x, y, width, height;
+};
+struct FrameMargins {
+    int32_t left, top, right, bottom;
+};
+
+// The client rectangle of `wanted` (its state passes through) moved, and
+// shrunk where it must be, so that the whole frame around it, title bar
+// included, lies within `area`; never smaller than minWidth x minHeight.
+// On a screen too small for that the frame's top left corner stays on it,
+// so the title bar can still be grabbed.
+WindowPlacement KeepFrameOnScreen(const WindowPlacement& wanted, const ScreenArea& area,
+                                  const FrameMargins& frame, int32_t minWidth, int32_t minHeight);
+
 // Reads the stored placement into *out; false (leaving it alone) when
 // there is none or it cannot be read.
 bool LoadWindowPlacement(WindowPlacement* out);
@@ -71,5 +90,21 @@ void StoreWindowPlacement(const WindowPlacement& placement);
 // SaveNightSetting returns whether what it meant to write was stored.
 void LoadNightSetting();
 bool SaveNightSetting();
+
+// The longest line in average characters of the reading font, read from
+// "LineLength" (edited by hand; the program never writes it): 0 turns the
+// limit off, a number out of kShortestLineLength..kLongestLineLength reads
+// as kDefaultLineLength, as does none.
+constexpr int32_t kDefaultLineLength = 75;
+constexpr int32_t kShortestLineLength = 20;
+constexpr int32_t kLongestLineLength = 1000;
+void LoadLineLength();
+
+// The zoom, kept apart from the chosen size: "ZoomedFontSize" holds the
+// cell height shown when it differs from "FontSize" (0 or absent: none).
+// LoadZoomSetting sets gApp.font.height from it and gApp.chosenFontHeight,
+// which must be loaded first; SaveZoomSetting as SaveNightSetting.
+void LoadZoomSetting();
+bool SaveZoomSetting();
 
 }  // namespace tav

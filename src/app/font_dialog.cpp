@@ -385,11 +385,21 @@ intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
 }
 
 intptr_t ChooseMainViewFont(WindowHandle window, FontLayout layout) {
-    const intptr_t result = RunFontDialog(window, &gApp.font);
+    // The dialog offers the size chosen in it, not one a zoom made; a size
+    // chosen now ends the zoom.
+    FontSpec spec = gApp.font;
+    spec.height = gApp.chosenFontHeight;
+    const intptr_t result = RunFontDialog(window, &spec);
+    const int32_t shown = gApp.font.height;
+    gApp.font = spec;
+    if (result == kIdOk)
+        gApp.chosenFontHeight = spec.height;
+    else
+        gApp.font.height = shown;
     if ((result == kIdOk || layout == FontLayout::kAlways) && !gApp.quitRequested) {
-        SetViewFont(gApp.mainView, &gApp.font);
-        // The rows changed with the font: the scroll bar follows them.
-        SyncScrollBar(window);
+        // Laid out again with the page's margin and measure of the new font,
+        // the rows and the scroll bar following.
+        ApplyMainViewFont(window);
     }
     return result;
 }

@@ -40,7 +40,10 @@ void SyncScrollBar(WindowHandle window) {
 }
 
 int32_t TapPage(WindowHandle window, TextView* view, int32_t x, int32_t y) {
-    if (!HitView(view, gApp.pageMargin, gApp.surroundingGutter, x, y) ||
+    // Beside a column narrowed to its measure the page goes on to the
+    // window's sides: a tap there pages too.
+    const int32_t side = view->left - gApp.surroundingGutter - gApp.pageMargin;
+    if (!HitView(view, gApp.pageMargin + (side > 0 ? side : 0), gApp.surroundingGutter, x, y) ||
         (gApp.appFlags & FlagTapPaging) == 0) {
         return 0;
     }
@@ -59,14 +62,30 @@ int32_t TapPage(WindowHandle window, TextView* view, int32_t x, int32_t y) {
     return 1;
 }
 
-int32_t ReadingCellHeight(TextView* view) {
+namespace {
+
+// The metrics of `view`'s reading font (StyleCode 1) now; zeros when the
+// surface gives none.
+TextMetrics ReadingMetrics(TextView* view) {
     const SurfaceObject previous = SelectStyleFont(view, 1);
     TextMetrics metrics{};
     if (!view->surface->GetTextMetrics(&metrics))
         metrics = TextMetrics{};
     if (previous != 0)
         view->surface->SelectObject(previous);
-    return metrics.tmHeight;
+    return metrics;
+}
+
+}  // namespace
+
+int32_t ReadingCellHeight(TextView* view) {
+    return ReadingMetrics(view).tmHeight;
+}
+
+int32_t MeasureWidth(TextView* view) {
+    if (view == nullptr || gApp.lineLength <= 0)
+        return 0;
+    return ReadingMetrics(view).tmAveCharWidth * gApp.lineLength;
 }
 
 int32_t PageMargin(TextView* view) {
@@ -79,9 +98,10 @@ namespace {
 
 // Where the MainView stands in a client area of `width` x `height` pixels:
 // inside the SurroundingGutter and the page margin (each taken only when
-// the area is large enough for it). The window's bar lies outside the
-// client area, above or below it as menuBarMode says.
-SurfaceRect PageRect(int32_t width, int32_t height, int32_t margin) {
+// the area is large enough for it), and no wider than `measure` pixels
+// (0: no limit), centred. The window's bar lies outside the client area,
+// above or below it as menuBarMode says.
+SurfaceRect PageRect(int32_t width, int32_t height, int32_t margin, int32_t measure) {
     SurfaceRect rect{0, 0, width, height};
     for (const int32_t inset : {gApp.surroundingGutter, margin}) {
         if (rect.bottom - rect.top > 2 * inset) {
@@ -93,13 +113,21 @@ SurfaceRect PageRect(int32_t width, int32_t height, int32_t margin) {
             rect.right -= inset;
         }
     }
+    // Lines far longer than a reader's eye can follow back to the next
+    // line's start read badly: a wide window keeps a column of that measure
+    // in its middle.
+    if (measure > 0 && rect.right - rect.left > measure) {
+        const int32_t side = (rect.right - rect.left - measure) / 2;
+        rect.left += side;
+        rect.right = rect.left + measure;
+    }
     return rect;
 }
 
-// The document offset shown first: the top line's start, or for a top row
-// on a gap row the line above it.
+}  // namespace
+
 int32_t FirstVisibleOffset(const TextView* view) {
-    if (view->document == nullptr || view->lines == nullptr)
+    if (view == nullptr || view->document == nullptr || view->lines == nullptr)
         return -1;
     uint32_t rows = 0;
     const LineEntry* line = view->lines;
@@ -113,8 +141,6 @@ int32_t FirstVisibleOffset(const TextView* view) {
     return -1;
 }
 
-}  // namespace
-
 int32_t CreateMainView(WindowHandle window) {
     if (Host() == nullptr) {
         return 1;
@@ -125,7 +151,7 @@ int32_t CreateMainView(WindowHandle window) {
     }
     SurfaceRect client = {};
     Host()->GetClientRect(window, &client);
-    SurfaceRect rect = PageRect(client.right - client.left, client.bottom - client.top, 0);
+    SurfaceRect rect = PageRect(client.right - client.left, client.bottom - client.top, 0, 0);
     TextView* view = CreateTextView(surface, &rect, gApp.font, 100);
     if (view == nullptr) {
         // Nobody else will hand the surface back when there is no view.
@@ -135,8 +161,9 @@ int32_t CreateMainView(WindowHandle window) {
     view->reverse = ReverseOption();
     gApp.mainView = view;
     gApp.pageMargin = PageMargin(view);
-    if (const int32_t margin = gApp.pageMargin; margin != 0) {
-        rect = PageRect(client.right - client.left, client.bottom - client.top, margin);
+    if (const int32_t margin = gApp.pageMargin, measure = MeasureWidth(view);
+        margin != 0 || measure != 0) {
+        rect = PageRect(client.right - client.left, client.bottom - client.top, margin, measure);
         view->left = rect.left;
         view->top = rect.top;
         view->width = rect.right - rect.left;
@@ -154,6 +181,11 @@ int32_t CreateMainView(WindowHandle window) {
     }
     // A LastPosition past the document is brought back by the first paint.
     view->topRow = gApp.lastPosition;
+    // The place remembered in the lesson is the same text whatever the
+    // window's width is now; LastPosition counts rows of the last run's.
+    if (const int32_t place = PlaceOf(gApp.places, gApp.lesson);
+        place >= 0 && view->document != nullptr)
+        TopLineForOffset(view, static_cast<uint16_t>(place));
     SyncScrollBar(window);
     return 0;
 }
@@ -164,7 +196,7 @@ void ResizeMainView(WindowHandle window, int32_t width, int32_t height) {
         return;
     }
     gApp.pageMargin = PageMargin(view);
-    const SurfaceRect rect = PageRect(width, height, gApp.pageMargin);
+    const SurfaceRect rect = PageRect(width, height, gApp.pageMargin, MeasureWidth(view));
     const int32_t w = rect.right - rect.left;
     const int32_t h = rect.bottom - rect.top;
     if (view->width == w && view->height == h && view->left == rect.left && view->top == rect.top) {

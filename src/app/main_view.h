@@ -40,9 +40,17 @@ void ResizeMainView(WindowHandle window, int32_t width, int32_t height);
 // (half a line), else 0.
 int32_t PageMargin(TextView* view);
 
+// The document offset shown first: the top line's start, or for a top row
+// on a gap row the line above it; -1 without a view or a laid-out document.
+int32_t FirstVisibleOffset(const TextView* view);
+
 // Cell height of `view`'s reading font (StyleCode 1) now; 0 when the
 // surface gives no metrics.
 int32_t ReadingCellHeight(TextView* view);
+
+// The widest the text column may be: gApp.lineLength average characters of
+// `view`'s reading font, in pixels; 0 (no limit) when the line length is 0.
+int32_t MeasureWidth(TextView* view);
 
 // Lays the MainView out in gApp.font (SetViewFont), places it for the new
 // page margin, keeps the text that was at the top at the top, and repaints.

@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/commands.h"
 #include "app/desktop.h"
+#include "app/lesson_history.h"
 #include "app/main_view.h"
 #include "app/menu_checks.h"
 #include "app/session.h"
@@ -38,6 +39,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             // The desktop's bar is a widget beside the client area, built by
             // the platform layer before this message.
             ShowDesktopState(window);
+            ShowTodayAtStartCheck(window);
             CreateMainView(window);
             ShowReverseCheck(window);
             ShowBookmarkCheck(window);

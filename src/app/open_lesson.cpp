@@ -30,8 +30,22 @@ void SelectLessonForDate(uint16_t lesson, int32_t force) {
     gApp.appFlags &= ~FlagManualLesson;
 }
 
-int32_t OpenLesson(WindowHandle window, uint16_t lesson) {
+void LeaveLesson() {
+    const int32_t offset = FirstVisibleOffset(gApp.mainView);
+    if (offset >= 0)
+        RememberPlace(&gApp.places, gApp.lesson, static_cast<uint16_t>(offset));
+}
+
+void RecordVisitFrom(uint16_t from) {
+    // The first lesson of a run is where Back ends.
+    if (gApp.visits.count == 0)
+        RecordVisit(&gApp.visits, from);
+    RecordVisit(&gApp.visits, gApp.lesson);
+}
+
+int32_t OpenLesson(WindowHandle window, uint16_t lesson, Visit visit) {
     const uint16_t previousLesson = gApp.lesson;
+    const int32_t leaving = FirstVisibleOffset(gApp.mainView);
     const uint32_t previousFlags = gApp.appFlags;
     SelectLessonForDate(lesson, 1);
     uint8_t* document = LoadLesson(gApp.lesson, nullptr);
@@ -55,6 +69,16 @@ int32_t OpenLesson(WindowHandle window, uint16_t lesson) {
             return 1;
         }
         view->topRow = 0;
+    }
+    if (gApp.lesson != previousLesson) {
+        if (leaving >= 0)
+            RememberPlace(&gApp.places, previousLesson, static_cast<uint16_t>(leaving));
+        // The reader goes on where they left this lesson.
+        const int32_t place = PlaceOf(gApp.places, gApp.lesson);
+        if (view != nullptr && place > 0)
+            TopLineForOffset(view, static_cast<uint16_t>(place));
+        if (visit == Visit::kNew)
+            RecordVisitFrom(previousLesson);
     }
     RepaintMainView(window);
     ShowBookmarkCheck(window);

@@ -15,12 +15,27 @@ namespace tav {
 // clears FlagManualLesson. Moving to another lesson resets LastPosition.
 void SelectLessonForDate(uint16_t lesson, int32_t force);
 
+// How a lesson was reached: afresh (a visit that Back returns from) or by
+// Back and Forward themselves.
+enum class Visit : uint8_t { kNew, kBackOrForward };
+
 // Makes lesson `lesson` current (0: today's lesson, even over a choice made
 // by hand, clearing FlagManualLesson; 1..163: that lesson, marked as chosen
-// by hand), loads it and shows it in the MainView from its top. Returns 0,
-// or 1 when the lesson cannot be loaded or laid out: then Lesson and
-// AppFlags are as they were and the view keeps showing what it showed.
-int32_t OpenLesson(WindowHandle window, uint16_t lesson);
+// by hand), loads it and shows it in the MainView where the reader left it
+// (gApp.places; from its top when no place is remembered, and when it is
+// the lesson shown already), remembering the place in the lesson left. A
+// new visit is recorded for Back. Returns 0, or 1 when the lesson cannot be
+// loaded or laid out: then Lesson and AppFlags are as they were and the
+// view keeps showing what it showed.
+int32_t OpenLesson(WindowHandle window, uint16_t lesson, Visit visit = Visit::kNew);
+
+// Remembers where the MainView is in the lesson it shows (gApp.places),
+// before another lesson replaces it or the program ends.
+void LeaveLesson();
+
+// Records the lesson now current as visited after `from` (the one shown
+// before), for Back and Forward.
+void RecordVisitFrom(uint16_t from);
 
 // Opens the lesson `step` (+1 or -1) away from the current one, 163 wrapping
 // to 1 and 1 to 163.

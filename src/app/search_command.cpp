@@ -39,6 +39,7 @@ int32_t SearchAgain(WindowHandle owner) {
         const uint16_t lesson = gApp.lesson;
         const uint32_t flags = gApp.appFlags;
         const uint16_t lastPosition = gApp.lastPosition;
+        LeaveLesson();
         SelectLessonForDate(find.lesson, 1);
         if (LayoutDocument(view, find.document, PreviousDocument::kRelease) != 0) {
             // The lesson was checked to be one the view can lay out, so only
@@ -53,6 +54,7 @@ int32_t SearchAgain(WindowHandle owner) {
         // The top row of the lesson shown before means nothing here; it
         // stays at the top when no line holds the match.
         view->topRow = 0;
+        RecordVisitFrom(lesson);
     }
     TopLineForOffset(view, find.offset);
     RepaintMainView(window);

@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "app/desktop.h"
+#include "app/lesson_history.h"
 #include "bookmarks/bookmark_list.h"
 #include "platform/alloc.h"
 #include "platform/constants.h"
@@ -105,7 +106,11 @@ void LoadSettings() {
         return;
     }
     KeepUsableValues();
+    gApp.chosenFontHeight = gApp.font.height;
+    LoadZoomSetting();
+    LoadLineLength();
     LoadNightSetting();
+    LoadReadingPlaces();
 
     // The outline's marker glyphs, and the bookmarks.
     for (int i = 0; i < kMarkerCount; ++i) {
@@ -150,8 +155,10 @@ void SaveSettings() {
             gApp.font.faceName[kFaceNameCapacity - 1] = 0;
             stored &= WriteSettingString(u"FontName", gApp.font.faceName);
         }
-        if (gApp.font.height != 0)
-            stored &= WriteSettingDword(u"FontSize", static_cast<uint32_t>(gApp.font.height));
+        // The size chosen in the font dialog; a zoom is stored apart.
+        if (gApp.chosenFontHeight != 0)
+            stored &= WriteSettingDword(u"FontSize", static_cast<uint32_t>(gApp.chosenFontHeight));
+        stored &= SaveZoomSetting();
         if (gApp.font.asciiBase != 0)
             stored &=
                 WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(gApp.font.asciiBase));
@@ -161,6 +168,7 @@ void SaveSettings() {
         if (gApp.lesson != 0)
             stored &= WriteSettingDword(u"Lesson", gApp.lesson);
         stored &= SaveNightSetting();
+        stored &= SaveReadingPlaces();
     }
 
     // From here on every handler finds no view and does nothing.

@@ -41,7 +41,9 @@ void BeginStartup(const char16_t* commandLine) {
 
 void LoadSession() {
     LoadSettings();
-    SelectLessonForDate(0, gApp.todayRequested);
+    // A reader who reads day by day may have asked for today's lesson at
+    // every start, as the command line's "/today" asks once.
+    SelectLessonForDate(0, gApp.todayRequested != 0 || gApp.todayAtStart ? 1 : 0);
 }
 
 void AskForFontAtFirstStart(WindowHandle mainWindow) {

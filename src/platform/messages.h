@@ -78,6 +78,11 @@ constexpr uint16_t kCmdZoomIn = 40101;
 constexpr uint16_t kCmdZoomOut = 40102;
 constexpr uint16_t kCmdZoomReset = 40103;
 constexpr uint16_t kCmdNight = 40104;
+// Back and forward through the lessons visited, and today's lesson at every
+// start.
+constexpr uint16_t kCmdBack = 40105;
+constexpr uint16_t kCmdForward = 40106;
+constexpr uint16_t kCmdTodayAtStart = 40107;
 
 // Packing helpers for the 32-bit message words.
 constexpr uint32_t LowWord(uintptr_t v) {

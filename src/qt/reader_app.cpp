@@ -159,11 +159,7 @@ std::unique_ptr<ReaderWindow> MakeReaderWindow(const char16_t* commandLine) {
 
 void ShowReaderWindow(ReaderWindow* window, QSize size) {
     window->resize(size);
-    if (gSwitches.fullScreen != 0) {
-        window->showFullScreen();
-    } else {
-        window->ShowAtStoredPlace();
-    }
+    window->ShowAtStoredPlace(gSwitches.fullScreen != 0);
     window->Create();
 }
 

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -246,6 +247,16 @@ void ReaderWindow::AfterFirstFrame() {
     }
     if (destroyed_)
         return;
+    if (checkFrameOnScreen_) {
+        checkFrameOnScreen_ = false;
+        const QRect client = geometry();
+        const WindowPlacement now{client.x(), client.y(), client.width(), client.height(),
+                                  kPlacementNormal};
+        const WindowPlacement placed = OnScreen(now);
+        if (!isMaximized() && !isFullScreen() &&
+            QRect(placed.x, placed.y, placed.width, placed.height) != client)
+            setGeometry(placed.x, placed.y, placed.width, placed.height);
+    }
     // Seven pictures decoded: they can follow the lesson on the screen.
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
@@ -343,32 +354,47 @@ void ReaderWindow::UpdateCommandStates() {
         action->setEnabled(IsCommandAvailable(id));
 }
 
-void ReaderWindow::ShowAtStoredPlace() {
-    WindowPlacement placement{};
-    if (!LoadWindowPlacement(&placement)) {
-        show();
-        return;
-    }
-    QRect wanted(placement.x, placement.y, placement.width, placement.height);
-    const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+WindowPlacement ReaderWindow::OnScreen(const WindowPlacement& wanted) const {
+    const QRect rect(wanted.x, wanted.y, wanted.width, wanted.height);
+    const QScreen* screen = QGuiApplication::screenAt(rect.center());
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        // A screen that is gone, or smaller now: the window comes back whole.
-        const QRect area = screen->availableGeometry();
-        wanted.setSize(wanted.size().boundedTo(area.size()).expandedTo(minimumSizeHint()));
-        wanted.moveLeft(std::clamp(wanted.left(), area.left(),
-                                   std::max(area.left(), area.right() + 1 - wanted.width())));
-        wanted.moveTop(std::clamp(wanted.top(), area.top(),
-                                  std::max(area.top(), area.bottom() + 1 - wanted.height())));
+    if (screen == nullptr)
+        return wanted;
+    // A screen that is gone, or smaller now: the window comes back whole,
+    // frame and title bar included (zero widths until the desktop framed it).
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const FrameMargins margins{client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom()};
+    const QSize least = minimumSizeHint();
+    return KeepFrameOnScreen(wanted, ScreenArea{area.x(), area.y(), area.width(), area.height()},
+                             margins, least.width(), least.height());
+}
+
+void ReaderWindow::ShowAtStoredPlace(bool forceFullScreen) {
+    placeForced_ = forceFullScreen;
+    WindowPlacement placement{};
+    const bool stored = LoadWindowPlacement(&placement);
+    if (stored) {
+        placement = OnScreen(placement);
+        setGeometry(placement.x, placement.y, placement.width, placement.height);
     }
-    setGeometry(wanted);
-    if (placement.state == kPlacementMaximized)
-        showMaximized();
-    else if (placement.state == kPlacementFullScreen)
+    if (forceFullScreen) {
         showFullScreen();
-    else
+    } else if (!stored) {
         show();
+    } else if (placement.state == kPlacementMaximized) {
+        showMaximized();
+    } else if (placement.state == kPlacementFullScreen) {
+        showFullScreen();
+    } else {
+        // Only the desktop knows how wide its frame is, once it has framed
+        // the window: the place is checked again after the first frame.
+        checkFrameOnScreen_ = true;
+        show();
+    }
 }
 
 void ReaderWindow::OpenGoMenu(const QPoint& globalPos) {
@@ -503,7 +529,7 @@ void ReaderWindow::DestroyWindow(WindowHandle) {
     // Marked first: a close or a signal that arrives while the settings are
     // being saved (inside a message box, say) must not destroy it again.
     destroyed_ = true;
-    if (created_) {
+    if (created_ && !placeForced_) {
         // Saved with the other settings when the window's end saves them.
         const bool whole = isMaximized() || isFullScreen();
         const QRect place = whole ? normalGeometry() : geometry();
@@ -560,6 +586,16 @@ QByteArray ReaderWindow::AnswerLaunch() {
 
 intptr_t ReaderWindow::DefWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) {
     return 0;
+}
+
+void ReaderWindow::mousePressEvent(QMouseEvent* event) {
+    const Qt::MouseButton button = event->button();
+    if (button != Qt::BackButton && button != Qt::ForwardButton) {
+        QMainWindow::mousePressEvent(event);
+        return;
+    }
+    OnCommand(button == Qt::BackButton ? kCmdBack : kCmdForward);
+    event->accept();
 }
 
 void ReaderWindow::closeEvent(QCloseEvent* event) {

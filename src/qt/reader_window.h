@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/desktop.h"
 #include "platform/window_host.h"
 #include "qt/qt_surface.h"
 
@@ -90,10 +91,16 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     // Shows in the frame and the Today button what the program now shows
     // (after every message; tests call it after changing the lesson directly).
     void ShowWhereTheReaderIs();
+    // Enables the menu items, keys and buttons of the commands that can run
+    // now (after every message; tests call it after changing state directly).
+    void UpdateCommandStates();
     // Shows the window where it was at the end of the last run (size,
-    // place, maximised or full screen), kept within the screens there are
-    // now; where nothing is stored, as it is.
-    void ShowAtStoredPlace();
+    // place, maximised or full screen), its frame kept within the screens
+    // there are now; where nothing is stored, as it is. With
+    // `forceFullScreen` (the FullScreen switch) full screen whatever was
+    // stored: the stored place is only where leaving full screen goes, and
+    // the end of the run does not store the forced place as the user's.
+    void ShowAtStoredPlace(bool forceFullScreen = false);
 
     // Sends the creation message and the first size once the window is
     // laid out; the core then creates the MainView in the client area.
@@ -145,16 +152,20 @@ class ReaderWindow : public QMainWindow, public WindowHost {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // The mouse's back and forward buttons, anywhere in the window.
+    void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
     void BuildBar();
+    // `wanted` moved and shrunk so that the window's frame lies on the
+    // screen it is (mostly) on, with the frame's widths as known now.
+    WindowPlacement OnScreen(const WindowPlacement& wanted) const;
     void OnScrollAction(int action);
     void OnCommand(uint16_t id);
     // Runs command `id` when `action` is triggered, and keeps its enabled
     // state with IsCommandAvailable.
     void AddCommand(uint16_t id, QAction* action);
-    void UpdateCommandStates();
 
     ViewWidget* view_;
     QScrollBar* scrollBar_;
@@ -170,6 +181,8 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     bool destroyed_ = false;
     bool quitRequested_ = false;
     bool endAfterFirstFrame_ = false;
+    bool placeForced_ = false;         // full screen by the switch: not the user's place
+    bool checkFrameOnScreen_ = false;  // once the desktop has framed a restored window
     int32_t exitCode_ = 0;
 };
 

@@ -21,6 +21,7 @@
 #include "search/matcher.h"
 #include "settings/app_flags.h"
 #include "settings/settings.h"
+#include "state/reading_places.h"
 #include "view/font_spec.h"
 
 namespace tav {
@@ -28,7 +29,7 @@ namespace tav {
 struct TextView;
 
 struct AppState {
-    FontSpec font;
+    FontSpec font;  // as the MainView shows it: its height a zoom step or more from the chosen one
     uint16_t lastPosition;  // the MainView's top row, in rows
     uint32_t appFlags;
     uint16_t lesson;                            // 1..163; 0 before the first choice
@@ -54,6 +55,10 @@ struct AppState {
     // pageMargin is the margin the MainView stands in now, in pixels.
     bool pageMargins;
     int32_t pageMargin;
+    // The longest line, in average characters of the reading font: a wide
+    // window keeps its text in a centred column of that measure. 0: the
+    // text runs the window's whole width ("LineLength").
+    int32_t lineLength;
     WindowHandle menuBarWindow;
     WindowHandle mainWindow;
     int32_t todayRequested;  // 1 when the command line asked for today's lesson
@@ -61,6 +66,18 @@ struct AppState {
     // Night reading, light on dark: 1 on, 0 off, -1 as the desktop's colour
     // scheme is (nothing chosen yet).
     int32_t night;
+
+    // The size chosen in the font dialog, stored as "FontSize" (0: the
+    // desktop's default); zoom changes only font.height, and Normal Text
+    // Size returns to this.
+    int32_t chosenFontHeight;
+
+    // Where the reader was in the lessons read lately (stored), the lessons
+    // visited in this run for Back and Forward, and whether every start
+    // opens today's lesson (stored; off: a lesson chosen by hand stays).
+    ReadingPlaces places;
+    VisitHistory visits;
+    bool todayAtStart;
 
     // Loaded by LoadSettings, deleted by SaveSettings; 0 when not loaded.
     SurfaceObject markerBitmaps[kMarkerCount];

@@ -128,15 +128,28 @@ TEST_F(MainWindowTest, EveryCommandIsHandledAndOtherIdsGoToThePlatform) {
     Start(u"");
     // Exit last: it ends the window.
     const std::vector<uint16_t> commands = {
-        kCmdAbout,         kCmdCheckForUpdates,
-        kCmdFont,          kCmdZoomIn,
-        kCmdZoomOut,       kCmdZoomReset,
-        kCmdReverse,       kCmdNight,
-        kCmdToday,         kCmdIndex,
-        kCmdChooseArticle, kCmdBookmark,
-        kCmdPrevious,      kCmdNext,
-        kCmdSearch,        kCmdSearchAgain,
-        kCmdCopy,          kCmdAppend,
+        kCmdAbout,
+        kCmdCheckForUpdates,
+        kCmdFont,
+        kCmdZoomIn,
+        kCmdZoomOut,
+        kCmdZoomReset,
+        kCmdReverse,
+        kCmdNight,
+        kCmdToday,
+        kCmdTodayAtStart,
+        kCmdIndex,
+        kCmdChooseArticle,
+        kCmdBookmark,
+        kCmdPrevious,
+        kCmdNext,
+        // Previous and Next were visits: there is a way back and forward.
+        kCmdBack,
+        kCmdForward,
+        kCmdSearch,
+        kCmdSearchAgain,
+        kCmdCopy,
+        kCmdAppend,
         kCmdExit,
     };
     for (uint16_t id : commands) {

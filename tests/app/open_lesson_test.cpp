@@ -35,6 +35,8 @@ TEST_F(OpenLessonTest, StepsWrapAroundAndMarkTheChoiceAsManual) {
         AddLesson(c.from, 50);
         AddLesson(c.to, 50);
         gApp.appFlags = kDefaultAppFlags & ~FlagManualLesson;
+        // Each case a lesson not read before, which opens at its top.
+        gApp.places = ReadingPlaces{};
         ShowLesson(c.from, 20);
         EXPECT_EQ(StepLesson(kMainWindow, c.step), 0);
         EXPECT_EQ(gApp.lesson, c.to);

@@ -27,6 +27,7 @@
 #include "app/almanac_setup.h"
 #include "app/commands.h"
 #include "app/desktop.h"
+#include "app/lesson_history.h"
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/open_lesson.h"
@@ -177,6 +178,7 @@ TEST_F(ReaderWindowTest, TheBarCarriesTheGoMenuAndTheSevenButtons) {
         const char* text;  // nullptr: a separator
         QList<QKeySequence> keys;
         bool checkable;
+        bool enabled = true;  // at the start
     };
     const auto key = [](QKeyCombination k) { return QKeySequence(k); };
     const Item expected[] = {
@@ -191,11 +193,14 @@ TEST_F(ReaderWindowTest, TheBarCarriesTheGoMenuAndTheSevenButtons) {
         {"Nig&ht Reading", {key(Qt::CTRL | Qt::Key_N)}, true},
         {nullptr, {}, false},
         {"&Today", {key(Qt::CTRL | Qt::Key_Home)}, false},
+        {"Today's Lesson at Every Sta&rt", {}, true},
         {nullptr, {}, false},
         {"&Index", {key(Qt::CTRL | Qt::Key_D)}, false},
         {"&Bookmark", {}, true},
         {"&Previous Article", {}, false},
         {"&Next Article", {}, false},
+        {"Bac&k", {key(Qt::ALT | Qt::Key_Left)}, false, false},
+        {"For&ward", {key(Qt::ALT | Qt::Key_Right)}, false, false},
         {nullptr, {}, false},
         {"&Search", {key(Qt::ALT | Qt::Key_F3)}, false},
         {"Search A&gain", {key(Qt::Key_F3)}, false},
@@ -217,7 +222,7 @@ TEST_F(ReaderWindowTest, TheBarCarriesTheGoMenuAndTheSevenButtons) {
         EXPECT_EQ(item->text(), QString::fromUtf8(want.text));
         EXPECT_EQ(item->shortcuts(), want.keys);
         EXPECT_EQ(item->isCheckable(), want.checkable);
-        EXPECT_TRUE(item->isEnabled());
+        EXPECT_EQ(item->isEnabled(), want.enabled) << "nothing to go back or forward to yet";
         EXPECT_EQ(window->actions().contains(item), !want.keys.isEmpty())
             << "the keys work with the menu shut";
     }
@@ -254,6 +259,7 @@ TEST_F(ReaderWindowTest, EveryCommandRunsFromItsMenuItemItsKeyAndItsButton) {
         size_t pages = 0;
         std::vector<uint16_t> dialogs;
         bool highlight = false;
+        bool todayAtStart = false;
         bool destroyed = false;
     };
     const auto look = [&] {
@@ -273,6 +279,7 @@ TEST_F(ReaderWindowTest, EveryCommandRunsFromItsMenuItemItsKeyAndItsButton) {
         for (const FakeDialogHost::Dialog& run : dialogs.runs)
             seen.dialogs.push_back(run.dialog->id);
         seen.highlight = gApp.mainView->highlightEnd != 0;
+        seen.todayAtStart = window->action(kCmdTodayAtStart)->isChecked();
         return seen;
     };
     const auto opened = [](uint16_t dialog) {
@@ -335,6 +342,10 @@ TEST_F(ReaderWindowTest, EveryCommandRunsFromItsMenuItemItsKeyAndItsButton) {
          {menu("&Today"), key(Qt::CTRL | Qt::Key_Home), button("Today")},
          toLesson(12),
          [](const Seen& b, const Seen& a) { return b.lesson == 12 && a.lesson == kTodaysLesson; }},
+        {"Today's Lesson at Every Start",
+         {menu("Today's Lesson at Every Sta&rt")},
+         nullptr,
+         [](const Seen& b, const Seen& a) { return a.todayAtStart != b.todayAtStart; }},
         {"Index", {menu("&Index"), key(Qt::CTRL | Qt::Key_D)}, nullptr, opened(118)},
         {"Choose Article", {button("Choose Article")}, nullptr, opened(118)},
         {"Bookmark",
@@ -349,6 +360,23 @@ TEST_F(ReaderWindowTest, EveryCommandRunsFromItsMenuItemItsKeyAndItsButton) {
          {menu("&Next Article"), button("Next Day")},
          toLesson(12),
          [](const Seen& b, const Seen& a) { return b.lesson == 12 && a.lesson == 13; }},
+        {"Back",
+         {menu("Bac&k"), key(Qt::ALT | Qt::Key_Left)},
+         [this] {
+             OpenLesson(window->handle(), 12);
+             OpenLesson(window->handle(), 20);
+             window->UpdateCommandStates();
+         },
+         [](const Seen& b, const Seen& a) { return b.lesson == 20 && a.lesson == 12; }},
+        {"Forward",
+         {menu("For&ward"), key(Qt::ALT | Qt::Key_Right)},
+         [this] {
+             OpenLesson(window->handle(), 12);
+             OpenLesson(window->handle(), 20);
+             GoBack(window->handle());
+             window->UpdateCommandStates();
+         },
+         [](const Seen& b, const Seen& a) { return b.lesson == 12 && a.lesson == 20; }},
         {"Search",
          {menu("&Search"), key(Qt::ALT | Qt::Key_F3), button("Search")},
          nullptr,
@@ -553,8 +581,8 @@ TEST_F(ReaderWindowTest, TheTitleNamesTheLesson) {
               QString::fromUtf8("Today\nLesson 163 of 163 \u00B7 today 23 Tevet 5760"));
 }
 
-// Zoom: the shortcuts and Ctrl+wheel change the stored FontSize in steps,
-// and the text at the top stays at the top.
+// Zoom: the shortcuts and Ctrl+wheel change the reading size in steps, and
+// the text at the top stays at the top.
 TEST_F(ReaderWindowTest, ZoomKeepsTheReadingPlace) {
     Start();
     for (int i = 0; i < 12; ++i)
@@ -574,9 +602,9 @@ TEST_F(ReaderWindowTest, ZoomKeepsTheReadingPlace) {
     QApplication::sendEvent(window->view(), &up);
     EXPECT_GT(gApp.font.height, before == 0 ? 0 : before - 1) << "Ctrl+wheel zooms, not scrolls";
     QTest::keyClick(window->view(), Qt::Key_0, Qt::ControlModifier);
-    const int32_t normal = gApp.font.height;
+    EXPECT_EQ(gApp.font.height, 0) << "no size was chosen: the desktop's default";
     window->close();
-    EXPECT_EQ(StoredDword(u"FontSize"), static_cast<uint32_t>(normal));
+    EXPECT_EQ(registry.Get(kSettingsKey, u"FontSize"), nullptr) << "zoom chose no size";
 }
 
 TEST_F(ReaderWindowTest, AResizeKeepsTheReadingPlace) {
@@ -620,6 +648,49 @@ TEST_F(ReaderWindowTest, TheWindowComesBackWhereItWas) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(area.contains(window->geometry()))
         << "inside " << area.width() << "x" << area.height();
+}
+
+// A window stored at its screen's whole size comes back with its frame on
+// the screen too, wherever the desktop's frame is known.
+TEST_F(ReaderWindowTest, AStoredPlaceOffScreenComesBackWithItsFrameOnScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    StoreWindowPlacement(WindowPlacement{area.x() - 50, area.y() - 80, area.width(), area.height(),
+                                         kPlacementNormal});
+    Start();
+    window->AfterFirstFrame();
+    EXPECT_TRUE(area.contains(window->frameGeometry()))
+        << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+}
+
+// The FullScreen switch makes a full-screen window without it being the
+// user's choice: the place stored before is kept, and once the switch is
+// back to 0 the window opens there, not full screen.
+TEST_F(ReaderWindowTest, TheFullScreenSwitchIsNotStoredAsTheUsersPlace) {
+    StoreWindowPlacement(WindowPlacement{30, 40, 350, 420, kPlacementNormal});
+    const auto placeText = [this] {
+        const FakeRegistry::Value* v = registry.Get(kSettingsKey, u"WindowPlacement");
+        return v == nullptr ? std::vector<uint8_t>() : v->bytes;
+    };
+    const std::vector<uint8_t> before = placeText();
+    const auto setSwitch = [this](uint32_t on) {
+        registry.Put(kSwitchesKey, u"FullScreen", kRegDword, {static_cast<uint8_t>(on), 0, 0, 0});
+    };
+    setSwitch(1);
+    Start();
+    EXPECT_TRUE(window->isFullScreen());
+    window->close();
+    EXPECT_EQ(placeText(), before) << "the forced place is not stored";
+    window.reset();
+
+    setSwitch(0);
+    Start();
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_EQ(window->geometry(), QRect(30, 40, 350, 420));
+    window->close();
+    WindowPlacement stored{};
+    ASSERT_TRUE(LoadWindowPlacement(&stored));
+    EXPECT_EQ(stored.state, kPlacementNormal);
 }
 
 TEST_F(ReaderWindowTest, DesktopKeysAndTheContextMenu) {
