@@ -115,8 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tav::TextView view{};
     view.document = bytes;
 
-    const int result = tav::CopyLesson(&view, tav::gApp.font.asciiBase, tav::ReverseOption(),
-                                       tav::gApp.mainWindow, append);
+    const int result =
+        tav::CopyLesson(&view, tav::gApp.font.asciiBase, tav::ReverseOption(), tav::gApp.mainWindow,
+                        append ? tav::ClipboardAction::kAppend : tav::ClipboardAction::kCopy);
     Check(!clipboard.isOpen());
     if (result != tav::kOk) {
         Check(clipboard.blocks == old);

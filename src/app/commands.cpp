@@ -10,6 +10,7 @@
 #include "app/open_lesson.h"
 #include "app/search_command.h"
 #include "app/search_dialog.h"
+#include "app/selection.h"
 #include "app/session.h"
 #include "app/update_check.h"
 #include "bookmarks/bookmark_list.h"
@@ -76,18 +77,40 @@ void FindAgain(WindowHandle window) {
 
 // A copy without memory for its text would be a copy with a lesson missing:
 // the program gives up in order instead.
-void CopyOrAppend(bool append) {
-    if (CopyLesson(gApp.mainView, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow, append) ==
-        kNoMemory)
+// The selection with its reference, or the whole lesson when nothing is
+// selected.
+void CopyOrAppend(ClipboardAction action) {
+    const TextView* view = gApp.mainView;
+    if (view == nullptr)
+        return;
+    const CopySource source{view->document,  CurrentSelection(), gApp.font.asciiBase,
+                            ReverseOption(), gApp.font.faceName, gApp.mainWindow};
+    if (CopyToClipboard(source, action) == kNoMemory)
         AbortForLackOfMemory();
 }
 
 void Copy(WindowHandle) {
-    CopyOrAppend(false);
+    CopyOrAppend(ClipboardAction::kCopy);
 }
 
 void Append(WindowHandle) {
-    CopyOrAppend(true);
+    CopyOrAppend(ClipboardAction::kAppend);
+}
+
+void SelectEverything(WindowHandle window) {
+    SelectAll(window);
+}
+
+void SelectNothing(WindowHandle window) {
+    ClearSelection(window);
+}
+
+void ExtendUp(WindowHandle window) {
+    ExtendSelectionByLines(window, -1);
+}
+
+void ExtendDown(WindowHandle window) {
+    ExtendSelectionByLines(window, 1);
 }
 
 // In the order of the "Go" menu; the tool bar's order is its images'.
@@ -175,6 +198,10 @@ constexpr CommandRow kCommands[] = {
      .separatorAbove = true,
      .run = Copy},
     {.id = kCmdAppend, .menuText = u"&Append to ClipBoard", .shortcut = u"Ctrl+E", .run = Append},
+    {.id = kCmdSelectAll, .shortcut = u"Ctrl+A", .run = SelectEverything},
+    {.id = kCmdClearSelection, .shortcut = u"Esc", .run = SelectNothing},
+    {.id = kCmdExtendUp, .shortcut = u"Shift+Up", .run = ExtendUp},
+    {.id = kCmdExtendDown, .shortcut = u"Shift+Down", .run = ExtendDown},
     {.id = kCmdExit,
      .menuText = u"E&xit",
      .shortcut = u"Ctrl+Q",

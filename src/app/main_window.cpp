@@ -6,6 +6,7 @@
 #include "app/lesson_history.h"
 #include "app/main_view.h"
 #include "app/menu_checks.h"
+#include "app/selection.h"
 #include "app/session.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -88,7 +89,22 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
         case kWmVScroll:
             return HandleMainViewScroll(window, message, wParam, lParam);
         case kWmLButtonDown:
+            // A tap pages; it also lets go of what was selected.
+            ClearSelection(window);
             HandleMainViewTap(window, lParam);
+            return 0;
+        case kWmSelectStart:
+            SelectionPress(window, static_cast<int32_t>(LowWord(static_cast<uintptr_t>(lParam))),
+                           static_cast<int32_t>(HighWord(static_cast<uintptr_t>(lParam))),
+                           LowWord(wParam), HighWord(wParam));
+            return 0;
+        case kWmSelectDrag:
+            // Signed: the pointer may have left the view above or left of it.
+            SelectionDrag(window, static_cast<int16_t>(LowWord(static_cast<uintptr_t>(lParam))),
+                          static_cast<int16_t>(HighWord(static_cast<uintptr_t>(lParam))));
+            return 0;
+        case kWmSelectEnd:
+            SelectionRelease(window);
             return 0;
         case kWmQuitReader:
             CloseMainWindow(window);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "calendar/daily_lesson.h"
-#include "clipboard/copy_lesson.h"
+#include "clipboard/copy_text.h"
 #include "clipboard/rtf.h"
 #include "platform/alloc.h"
 #include "platform/console_shell.h"
@@ -70,7 +70,7 @@ void PrintLoadFailure(int32_t lesson, int32_t code, const DocumentCheck& check) 
 }
 
 int32_t RenderLessonText(int32_t lesson, LessonOutput output, std::string* text, int32_t* loadError,
-                         DocumentCheck* check) {
+                         DocumentCheck* check, const VerseSpan* verses) {
     text->clear();
     int32_t code = 0;
     Owned<uint8_t> document(LoadLessonChecked(lesson, &code, check));
@@ -79,32 +79,76 @@ int32_t RenderLessonText(int32_t lesson, LessonOutput output, std::string* text,
             *loadError = code;
         return code != 0 ? code : kLoadNoResource;
     }
-    int result = kOk;
-    Owned<char16_t> copy(MakeCopyText(document.get(), kBaseUnicode, false, 0, &result));
-    if (copy == nullptr)
-        return result;
-
+    DocumentRange range{};
+    if (verses != nullptr && !FindVerses(document.get(), verses->first, verses->last, &range))
+        return kNoVerses;
+    // Copy's text with Unicode Hebrew letters and Reverse off: Hebrew runs
+    // in reading order.
+    CopyText copy{};
+    const ConversionMode hebrew{kBaseUnicode, true};
+    const int made = verses != nullptr
+                         ? MakeSelectionCopy(document.get(), range, hebrew, LineEnds::kLf, &copy)
+                         : MakeCopyTextOf(document.get(), nullptr, hebrew, LineEnds::kLf, &copy);
+    if (made != kOk)
+        return made;
+    int32_t result = 0;
     if (output == LessonOutput::kRtf) {
         size_t length = 0;
-        Owned<char> rtf(MakeRtfDocument(nullptr, 0, copy.get(), &length));
-        if (rtf == nullptr)
-            return kNoMemory;
-        text->assign(rtf.get(), length);
-        return 0;
+        Owned<char> rtf(MakeRtfCopy(
+            RtfRequest{nullptr, 0, nullptr, RtfText{copy.text, copy.lineAttributes, copy.lineCount},
+                       nullptr},
+            &length));
+        if (rtf != nullptr)
+            text->assign(rtf.get(), length);
+        else
+            result = kNoMemory;
+    } else {
+        *text = Utf16ToUtf8(copy.text);
     }
-    const std::string utf8 = Utf16ToUtf8(copy.get());
-    text->reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
-            continue;
-        *text += utf8[i];
+    ReleaseCopyText(&copy);
+    return result;
+}
+
+bool ParseVerses(const char* text, VerseSpan* verses) {
+    // A, or A-B with A <= B, each 1 to 3 digits without a leading zero.
+    int32_t numbers[2] = {0, 0};
+    int count = 0;
+    const char* at = text;
+    for (; count < 2; ++count) {
+        int digits = 0;
+        if (*at == '0')
+            return false;
+        while (*at >= '0' && *at <= '9' && digits < 4) {
+            numbers[count] = numbers[count] * 10 + (*at++ - '0');
+            ++digits;
+        }
+        if (digits == 0 || digits > 3)
+            return false;
+        if (*at != '-')
+            break;
+        ++at;
     }
-    return 0;
+    if (*at != 0 || count == 2)
+        return false;
+    verses->first = numbers[0];
+    verses->last = count == 1 ? numbers[1] : numbers[0];
+    return verses->first <= verses->last;
 }
 
 int PrintLessonCommand(int argc, char** args, bool today, LessonOutput output) {
     const char* option = output == LessonOutput::kRtf ? "--rtf" : "--print";
     int32_t lesson = 0;
+    // --verses A-B may follow the lesson number.
+    VerseSpan verses{};
+    bool withVerses = false;
+    if (argc >= 2 && std::strcmp(args[argc - 2], "--verses") == 0) {
+        if (!ParseVerses(args[argc - 1], &verses)) {
+            std::fprintf(stderr, "tavrelon: --verses takes A or A-B, verse numbers with A <= B\n");
+            return kExitUsage;
+        }
+        withVerses = true;
+        argc -= 2;
+    }
     if (argc > 1 || (argc == 1 && !ParseLessonArgument(args[0], &lesson))) {
         PrintLessonRangeError(option);
         return kExitUsage;
@@ -126,7 +170,8 @@ int PrintLessonCommand(int argc, char** args, bool today, LessonOutput output) {
     DocumentCheck check{};
     int32_t result = 0;
     if (lesson >= kFirstLesson && lesson <= kLastLesson)
-        result = RenderLessonText(lesson, output, &text, &loadError, &check);
+        result = RenderLessonText(lesson, output, &text, &loadError, &check,
+                                  withVerses ? &verses : nullptr);
     if (gPlatform.shell == &console)
         gPlatform.shell = nullptr;
     if (gPlatform.registry == &registry)
@@ -135,6 +180,10 @@ int PrintLessonCommand(int argc, char** args, bool today, LessonOutput output) {
     if (!IsLessonNumber(lesson)) {
         PrintLessonRangeError(option);
         return kExitUsage;
+    }
+    if (result == kNoVerses) {
+        std::fprintf(stderr, "tavrelon: lesson %d has no verse %d\n", lesson, verses.first);
+        return kExitFailed;
     }
     if (result != 0) {
         if (loadError != 0)

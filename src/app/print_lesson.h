@@ -34,19 +34,34 @@ enum class LessonOutput {
     kRtf,   // --rtf: the Rich Text document
 };
 
+// Verses A to B of a lesson, as --verses names them.
+struct VerseSpan {
+    int32_t first;
+    int32_t last;
+};
+
+// Reads "A" or "A-B" (1 to 3 digits each, no leading zero, A <= B). False
+// (leaving *verses alone) otherwise.
+bool ParseVerses(const char* text, VerseSpan* verses);
+
+// RenderLessonText's result when the lesson has no verse `verses->first`.
+constexpr int32_t kNoVerses = 7;  // clear of the LoadLesson codes
+
 // Renders lesson `lesson` through gPlatform.resources into *text as
-// `output` asks. Returns 0, or a LoadLesson error code (1..5, also stored
-// in *loadError) or a copy result (1 overflow, -2 no memory); *text is then
-// empty. Changes no program-wide setting.
+// `output` asks: the whole lesson, or with `verses` those verses (the
+// first passage that holds them) followed by their reference. Returns 0,
+// or a LoadLesson error code (1..6, also stored in *loadError), kNoVerses,
+// or -2 when memory ran out; *text is then empty. Changes no program-wide
+// setting.
 int32_t RenderLessonText(int32_t lesson, LessonOutput output, std::string* text, int32_t* loadError,
-                         DocumentCheck* check = nullptr);
+                         DocumentCheck* check = nullptr, const VerseSpan* verses = nullptr);
 
 // The one message, on stderr, for a lesson LoadLesson refused with `code`
 // (`check`: what the walk found, for a damaged document).
 void PrintLoadFailure(int32_t lesson, int32_t code, const DocumentCheck& check);
 
 // The mode itself: `args` are the arguments after --print (kText) or --rtf
-// (kRtf). Returns the exit status: 0 printed, 1 the lesson could not be
+// (kRtf): [N] [--verses A-B]. Returns the exit status: 0 printed, 1 the lesson could not be
 // loaded or written, 2 usage. Without N it prints the lesson the reader
 // would open now (today's when `today` is set).
 int PrintLessonCommand(int argc, char** args, bool today,

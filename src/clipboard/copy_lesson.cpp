@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "clipboard/copy_text.h"
 #include "clipboard/plain_text.h"
 #include "clipboard/rtf.h"
 #include "platform/alloc.h"
@@ -13,6 +14,7 @@
 namespace tav {
 
 const char16_t kRichTextFormatName[] = u"Rich Text Format";
+const char16_t kTextSeparator[] = u"*  *  *  *  *\n\n";
 
 namespace {
 
@@ -63,15 +65,42 @@ char16_t* MakeCopyText(const uint8_t* document, int32_t letterBase, bool reverse
     return buffer.release();
 }
 
-int CopyLesson(const TextView* view, int32_t letterBase, bool reverseOption, WindowHandle owner,
-               bool append) {
-    if (view == nullptr || view->document == nullptr)
+int CopyToClipboard(const CopySource& source, ClipboardAction action) {
+    if (source.document == nullptr)
         return kOk;
-    int result = kOk;
-    Owned<char16_t> text(MakeCopyText(view->document, letterBase, reverseOption, owner, &result));
-    if (text == nullptr)
-        return result;
-    return PutClipboardText(text.get(), letterBase, append);
+    const bool append = action == ClipboardAction::kAppend;
+    const bool unicode = source.letterBase > kHighestSingleByteBase;
+    if (!unicode && source.selection == nullptr) {
+        int result = kOk;
+        Owned<char16_t> text(MakeCopyText(source.document, source.letterBase, source.reverseOption,
+                                          source.owner, &result));
+        if (text == nullptr)
+            return result;
+        return PutClipboardText(text.get(), source.letterBase, append);
+    }
+    // As MakeCopyText turns Hebrew runs.
+    const bool reverse = unicode ? !source.reverseOption : source.reverseOption;
+    const ConversionMode hebrew{source.letterBase, reverse};
+    const LineEnds lineEnds = unicode ? LineEnds::kLf : LineEnds::kCrLf;
+    CopyText copy{};
+    const int made =
+        source.selection != nullptr
+            ? MakeSelectionCopy(source.document, *source.selection, hebrew, lineEnds, &copy)
+            : MakeCopyTextOf(source.document, nullptr, hebrew, lineEnds, &copy);
+    if (made != kOk)
+        return made;
+    const int result = unicode ? PutClipboardCopy(copy, source.face, action)
+                               : PutClipboardText(copy.text, source.letterBase, append);
+    ReleaseCopyText(&copy);
+    return result;
+}
+
+int CopyLesson(const TextView* view, int32_t letterBase, bool reverseOption, WindowHandle owner,
+               ClipboardAction action, const char16_t* face) {
+    if (view == nullptr)
+        return kOk;
+    return CopyToClipboard(
+        CopySource{view->document, nullptr, letterBase, reverseOption, face, owner}, action);
 }
 
 uint8_t* ReadClipboardData(uint32_t format, size_t* sizeBytes, int* status) {
@@ -122,8 +151,10 @@ uint8_t* ReadClipboardData(uint32_t format, size_t* sizeBytes, int* status) {
 }
 
 int PutClipboardText(const char16_t* text, int32_t letterBase, bool append) {
-    if (letterBase > kHighestSingleByteBase)
-        return PutClipboardRtf(text, append);
+    if (letterBase > kHighestSingleByteBase) {
+        return PutClipboardCopy(CopyText{const_cast<char16_t*>(text), nullptr, 0}, nullptr,
+                                append ? ClipboardAction::kAppend : ClipboardAction::kCopy);
+    }
     size_t oldSize = 0;
     int status = kOk;
     Owned<uint8_t> old(append ? ReadClipboardData(kCfUnicodeText, &oldSize, &status) : nullptr);
@@ -142,6 +173,73 @@ int PutClipboardText(const char16_t* text, int32_t letterBase, bool append) {
     std::memcpy(block.get() + oldSize, text, textBytes);
     old.reset();
     return Replace(kCfUnicodeText, block.get(), oldSize + textBytes);
+}
+
+int PutClipboardCopy(const CopyText& copy, const char16_t* face, ClipboardAction action) {
+    Clipboard* clipboard = gPlatform.clipboard;
+    const uint32_t format =
+        clipboard != nullptr ? clipboard->RegisterFormat(kRichTextFormatName) : 0;
+    if (format == 0)
+        return kMissing;
+    size_t rtfSize = 0;
+    size_t textSize = 0;
+    int status = kOk;
+    Owned<uint8_t> oldRtf;
+    Owned<char16_t> oldText;
+    if (action == ClipboardAction::kAppend) {
+        oldRtf.reset(ReadClipboardData(format, &rtfSize, &status));
+        if (status == kNoMemory)
+            return kNoMemory;
+        Owned<uint8_t> bytes(ReadClipboardData(kCfUnicodeText, &textSize, &status));
+        if (status == kNoMemory)
+            return kNoMemory;
+        // Terminated, to lead a new document as its first paragraphs.
+        oldText.reset(AllocArray<char16_t>(textSize / 2 + 1));
+        if (oldText == nullptr)
+            return kNoMemory;
+        if (textSize > 0)
+            std::memcpy(oldText.get(), bytes.get(), textSize);
+        oldText.get()[textSize / 2] = 0;
+    }
+    size_t rtfLength = 0;
+    Owned<char> rtf(
+        MakeRtfCopy(RtfRequest{reinterpret_cast<const char*>(oldRtf.get()), rtfSize, oldText.get(),
+                               RtfText{copy.text, copy.lineAttributes, copy.lineCount}, face},
+                    &rtfLength));
+    if (rtf == nullptr)
+        return kNoMemory;
+    // The text in step with the Rich Text: the old text, a line end if it
+    // has none at its end, the separator line where the Rich Text has its
+    // separator, the new text.
+    const size_t oldUnits = textSize / 2;
+    const bool merged = RtfMergesOnto(reinterpret_cast<const char*>(oldRtf.get()), rtfSize);
+    const bool needsBreak = oldUnits > 0 && oldText.get()[oldUnits - 1] != u'\n' &&
+                            oldText.get()[oldUnits - 1] != u'\r';
+    const size_t separatorUnits = merged && oldUnits > 0 ? UnitsOf(kTextSeparator) : 0;
+    const size_t newUnits = UnitsOf(copy.text);
+    const size_t units = oldUnits + (needsBreak ? 1 : 0) + separatorUnits + newUnits;
+    Owned<char16_t> text(AllocArray<char16_t>(units + 1));
+    if (text == nullptr)
+        return kNoMemory;
+    char16_t* out = text.get();
+    for (size_t i = 0; i < oldUnits; ++i)
+        *out++ = oldText.get()[i];
+    if (needsBreak)
+        *out++ = u'\n';
+    for (size_t i = 0; i < separatorUnits; ++i)
+        *out++ = kTextSeparator[i];
+    for (size_t i = 0; i < newUnits; ++i)
+        *out++ = copy.text[i];
+    *out = 0;
+    oldRtf.reset();
+    oldText.reset();
+    if (clipboard == nullptr || !clipboard->Open())
+        return kMissing;
+    clipboard->Empty();
+    const bool set = clipboard->SetData(kCfUnicodeText, text.get(), (units + 1) * 2) &&
+                     clipboard->SetData(format, rtf.get(), rtfLength + 1);
+    clipboard->Close();
+    return set ? kOk : kMissing;
 }
 
 int PutClipboardRtf(const char16_t* text, bool append) {

@@ -1,14 +1,17 @@
-// Copy and Append: the lesson a view shows, on the clipboard.
+// Copy and Append: the lesson a view shows, or the part of it selected, on
+// the clipboard.
 //
-// The lesson is first rendered as plain text (plain_text.h). With Hebrew
-// letters drawn at a base up to 256 (97 or 224) that text goes on the
-// clipboard as Unicode text; with a base above 256 (1488, the Unicode Hebrew
-// letters) it goes as a right-to-left Rich Text document (rtf.h) instead,
-// and that is all the clipboard then holds. Append adds the lesson to what
-// the clipboard holds in that same format: plain text is joined directly
-// (its own line ends separate the lessons), Rich Text documents are merged
-// into one with a separator between the lessons. Data in the other format
-// is lost, as every command empties the clipboard.
+// The lesson is first rendered as plain text (plain_text.h, copy_text.h).
+// With Hebrew letters drawn at a base up to 256 (97 or 224) that text goes
+// on the clipboard as Unicode text with CR LF line ends, and Append joins it
+// directly to the clipboard's text (its own line ends separate the lessons).
+// With a base above 256 (1488, the Unicode Hebrew letters) the clipboard
+// gets the text twice: as Unicode text with LF line ends, for every program
+// that pastes plain text, and as a Rich Text document (rtf.h) that sets each
+// paragraph's direction. Append then keeps what the clipboard held in both:
+// its Rich Text is merged with the new one (a separator between them, and a
+// separator line between the texts), and when it held only text, that text
+// leads both as its first paragraphs.
 //
 // The clipboard is gPlatform.clipboard, opened once to read what an Append
 // adds to and once to write. Everything is made before the clipboard is
@@ -18,12 +21,23 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "clipboard/copy_text.h"
 #include "platform/constants.h"
 #include "platform/result.h"
 
 namespace tav {
 
 struct TextView;
+
+// Whether a command replaces what the clipboard holds or adds to it.
+enum class ClipboardAction : uint8_t {
+    kCopy,
+    kAppend,
+};
+
+// The separator line between two copies in the plain text of an Append
+// that merges Rich Text, as the Rich Text's separator shows it.
+extern const char16_t kTextSeparator[];
 
 // Results besides kOk, kMissing (the clipboard could not be opened or
 // took nothing) and kNoMemory.
@@ -43,14 +57,31 @@ extern const char16_t kRichTextFormatName[];
 char16_t* MakeCopyText(const uint8_t* document, int32_t letterBase, bool reverseOption,
                        WindowHandle owner, int* result);
 
-// The Copy (`append` false) and Append (`append` true) commands for `view`,
-// whose lesson the reader shows with Hebrew letters at `letterBase` and the
-// Reverse option `reverseOption`; a message is shown over `owner`. Without
-// a view or a document nothing happens (kOk). Returns kOk, or
-// kCopyOverflow, kMissing or kNoMemory with the clipboard left as it was;
-// the caller decides what running out of memory means for the program.
+// What a Copy or Append takes from the reader.
+struct CopySource {
+    const uint8_t* document;         // the lesson shown (nullptr: nothing is copied)
+    const DocumentRange* selection;  // nullptr: the whole lesson
+    int32_t letterBase;              // the base Hebrew letters are drawn at
+    bool reverseOption;              // the Reverse option
+    const char16_t* face;            // the face the reader draws with (nullptr: none)
+    WindowHandle owner;              // of a message box
+};
+
+// The Copy and Append commands: the whole lesson, or the selection followed
+// by its reference (copy_text.h, MakeSelectionCopy). Without a document
+// nothing happens (kOk). Returns kOk, or kCopyOverflow, kMissing or
+// kNoMemory with the clipboard left as it was; the caller decides what
+// running out of memory means for the program.
+int CopyToClipboard(const CopySource& source, ClipboardAction action);
+
+// CopyToClipboard of the whole lesson `view` shows.
 int CopyLesson(const TextView* view, int32_t letterBase, bool reverseOption, WindowHandle owner,
-               bool append);
+               ClipboardAction action, const char16_t* face = nullptr);
+
+// Puts `copy` on the clipboard as Unicode text (LF line ends as given) and
+// Rich Text naming `face`, or with `action` kAppend after what the
+// clipboard holds in both. Results as CopyToClipboard's.
+int PutClipboardCopy(const CopyText& copy, const char16_t* face, ClipboardAction action);
 
 // Puts `text` (0-terminated UTF-16) on the clipboard in the format
 // `letterBase` chooses: for bases above 256 as PutClipboardRtf does, else as

@@ -1,5 +1,6 @@
 #include "clipboard/plain_text.h"
 
+#include "clipboard/copy_walk.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
 #include "store/display_text.h"
@@ -50,6 +51,17 @@ struct Output {
         for (uint32_t i = 0; i < n && !overflow; ++i)
             Put(c);
     }
+    bool Stopped() const { return overflow; }
+    void EndLine(uint8_t attribute, bool lineEnd) {
+        if (!lineEnd)
+            return;
+        Repeat(u'\r', 1);
+        Repeat(u'\n', 1);
+        if (HasGap(attribute)) {
+            Repeat(u'\r', 1);
+            Repeat(u'\n', 1);
+        }
+    }
     // Terminates what was written, dropping the last unit if there is no
     // room for the 0.
     void Terminate() {
@@ -66,36 +78,7 @@ struct Output {
 int RenderPlainText(const uint8_t* document, char16_t* buffer, uint32_t sizeBytes,
                     ConversionMode hebrew, WindowHandle owner) {
     Output out{buffer, sizeBytes / 2, 0, false};
-    DocumentRecord record{};
-    int result = kOk;
-    for (const uint8_t* at = document; !out.overflow && ReadRecord(at, &record); at = record.next) {
-        if (IsRuleRecord(record.attribute)) {
-            out.Repeat(u'-', static_cast<uint32_t>(RuleWidthHyphens(record.parameter)));
-        } else {
-            const bool isHebrew = IsHebrewRun(record.attribute);
-            const uint32_t indent = Indent(record.parameter);
-            if (!isHebrew)
-                out.Repeat(u' ', indent);
-            // Text outside Hebrew runs stays as it is stored.
-            const ConversionMode mode = isHebrew ? hebrew : ConversionMode{kBaseLatin, false};
-            const char16_t* text =
-                ToDisplayText(record.text, &gConversion, record.textLength, mode);
-            if (text == nullptr) {
-                result = kNoMemory;
-                break;
-            }
-            for (uint32_t i = 0; text[i] != 0 && !out.overflow; ++i)
-                out.Put(text[i]);
-            if (isHebrew)
-                out.Repeat(u' ', indent);
-        }
-        out.Repeat(u'\r', 1);
-        out.Repeat(u'\n', 1);
-        if (HasGap(record.attribute)) {
-            out.Repeat(u'\r', 1);
-            out.Repeat(u'\n', 1);
-        }
-    }
+    const int result = copy_walk::Walk(document, nullptr, hebrew, out);
     if (result == kOk && !out.overflow && out.used < out.capacity) {
         buffer[out.used] = 0;
         return kOk;

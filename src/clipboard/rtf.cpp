@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/alloc.h"
+#include "store/document.h"
 
 namespace tav {
 
@@ -84,14 +85,46 @@ char* PutEscape(char* out, char16_t c) {
     return out;
 }
 
+// The longest paragraph opening.
+constexpr size_t kParagraphStartMost = 31;
+
+bool IsHebrewUnit(char16_t c) {
+    return (c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F);
+}
+
+// Takes the run of line ends at text[*i]; returns how many lines it ends
+// (a CR LF pair ends one).
+size_t TakeLineEnds(const char16_t* text, size_t* i) {
+    size_t lines = 0;
+    while (IsLineEnd(text[*i])) {
+        *i += text[*i] == u'\r' && text[*i + 1] == u'\n' ? 2 : 1;
+        ++lines;
+    }
+    return lines;
+}
+
+uint8_t LineAttribute(const RtfText& text, size_t line, size_t at) {
+    if (text.lineAttributes != nullptr && line < text.lineCount)
+        return text.lineAttributes[line];
+    return AttributeOfLine(text.text + at);
+}
+
+char* PutParagraphStart(char* out, uint8_t attribute) {
+    const char* start = RtfParagraphStart(attribute);
+    return Put(out, start, std::strlen(start));
+}
+
 // Writes the body of `text` and its 0 at `out`, which has room for
 // CountRtfBody(text) + 1 bytes; returns the position of the 0.
-char* WriteBody(const char16_t* text, char* out) {
+char* WriteBody(const RtfText& body, char* out) {
+    const char16_t* text = body.text;
     // After "\uN" the reader takes a following digit as more of N and a
     // following space as the escape's delimiter: a digit is kept apart, and
     // a run of spaces gets one more space to be taken.
     bool afterEscape = false;
     size_t i = 0;
+    size_t line = 0;
+    out = PutParagraphStart(out, LineAttribute(body, 0, 0));
     while (text[i] != 0) {
         const char16_t c = text[i];
         if (IsSpace(c)) {
@@ -104,8 +137,10 @@ char* WriteBody(const char16_t* text, char* out) {
         } else if (IsLineEnd(c)) {
             // A run of line ends in any mix (a paragraph gap among them) is
             // one paragraph break.
-            TakeRun(text, &i, IsLineEnd);
+            line += TakeLineEnds(text, &i);
             out = Put(out, kRtfLineBreak, kRtfLineBreakSize);
+            if (text[i] != 0)
+                out = PutParagraphStart(out, LineAttribute(body, line, i));
             afterEscape = false;
         } else if (c >= 0x21 && c <= 0x7E) {
             if (NeedsBackslash(c) || (afterEscape && IsDigit(c)))
@@ -138,9 +173,68 @@ bool IsRtfSpace(char c) {
 
 }  // namespace
 
+const char* RtfParagraphStart(uint8_t attribute) {
+    // Every opening ends with the space that delimits its last control word.
+    const bool hebrew = IsHebrewRun(attribute);
+    switch (Alignment(attribute)) {
+        case kAlignRight:
+            return hebrew ? "\\pard\\rtlpar\\qr\\rtlch\\lang1037 "
+                          : "\\pard\\ltrpar\\qr\\ltrch\\lang1033 ";
+        case kAlignCentre:
+            return hebrew ? "\\pard\\rtlpar\\qc\\rtlch\\lang1037 "
+                          : "\\pard\\ltrpar\\qc\\ltrch\\lang1033 ";
+        default:
+            return hebrew ? "\\pard\\rtlpar\\ql\\rtlch\\lang1037 "
+                          : "\\pard\\ltrpar\\ql\\ltrch\\lang1033 ";
+    }
+}
+
+uint8_t AttributeOfLine(const char16_t* line) {
+    for (size_t i = 0; line[i] != 0 && !IsLineEnd(line[i]); ++i) {
+        if (IsHebrewUnit(line[i]))
+            return kAttrHebrewRun | kAlignRight;
+    }
+    return kAlignLeft;
+}
+
+size_t WriteRtfHeader(const char16_t* face, char* out) {
+    if (face == nullptr || face[0] == 0)
+        face = kRtfDefaultFace;
+    constexpr size_t kFaceUnitsMost = 64;
+    const size_t startSize = sizeof kRtfHeaderStart - 1;
+    const size_t endSize = sizeof kRtfHeaderEnd - 1;
+    size_t n = startSize;
+    char escape[8];
+    for (size_t i = 0; face[i] != 0 && i < kFaceUnitsMost; ++i) {
+        const char16_t c = face[i];
+        // A face name is text of the font table: what RTF reads as syntax,
+        // and the ";" that ends the entry, cannot be part of it.
+        if (c < 0x20 || c == u';' || NeedsBackslash(c))
+            continue;
+        size_t size = 1;
+        if (c > 0x7E)
+            size = static_cast<size_t>(PutEscape(escape, c) - escape) + 1;  // and a space
+        if (out != nullptr) {
+            if (c > 0x7E) {
+                std::memcpy(out + n, escape, size - 1);
+                out[n + size - 1] = ' ';
+            } else {
+                out[n] = static_cast<char>(c);
+            }
+        }
+        n += size;
+    }
+    if (out != nullptr) {
+        std::memcpy(out, kRtfHeaderStart, startSize);
+        std::memcpy(out + n, kRtfHeaderEnd, endSize);
+    }
+    return n + endSize;
+}
+
 size_t CountRtfBody(const char16_t* text) {
-    // 13: the final paragraph break (10 bytes) with room to spare.
-    size_t count = 13;
+    // 13: the final paragraph break (10 bytes) with room to spare; and the
+    // opening of the first paragraph.
+    size_t count = 13 + kParagraphStartMost;
     size_t i = 0;
     while (text[i] != 0) {
         const char16_t c = text[i];
@@ -151,7 +245,7 @@ size_t CountRtfBody(const char16_t* text) {
         }
         if (IsLineEnd(c)) {
             TakeRun(text, &i, IsLineEnd);
-            count += 12;  // a 10-byte paragraph break
+            count += 12 + kParagraphStartMost;  // a 10-byte paragraph break, an opening
             continue;
         }
         ++i;
@@ -172,7 +266,11 @@ size_t CountRtfBody(const char16_t* text) {
 }
 
 char* MakeRtfBody(const char16_t* text, size_t* length) {
-    auto* body = AllocArray<char>(CountRtfBody(text) + 1);
+    return MakeRtfBodyOf(RtfText{text, nullptr, 0}, length);
+}
+
+char* MakeRtfBodyOf(const RtfText& text, size_t* length) {
+    auto* body = AllocArray<char>(CountRtfBody(text.text) + 1);
     if (body == nullptr)
         return nullptr;
     const char* end = WriteBody(text, body);
@@ -182,32 +280,55 @@ char* MakeRtfBody(const char16_t* text, size_t* length) {
 }
 
 char* MakeRtfDocument(const char* old, size_t oldSize, const char16_t* text, size_t* length) {
-    size_t kept = 0;
-    if (old != nullptr && oldSize > 0) {
-        kept = oldSize;
-        while (kept > 0 && IsRtfSpace(old[kept - 1]))
-            --kept;
-        if (kept > 0 && old[kept - 1] == '}')
-            --kept;
-    }
+    return MakeRtfCopy(RtfRequest{old, oldSize, nullptr, RtfText{text, nullptr, 0}, nullptr},
+                       length);
+}
+
+namespace {
+
+// The bytes of `old` a merge keeps: all but its trailing white space and
+// its last closing brace.
+size_t KeptOf(const char* old, size_t oldSize) {
+    size_t kept = old != nullptr ? oldSize : 0;
+    while (kept > 0 && IsRtfSpace(old[kept - 1]))
+        --kept;
+    if (kept > 0 && old[kept - 1] == '}')
+        --kept;
+    return kept;
+}
+
+}  // namespace
+
+bool RtfMergesOnto(const char* old, size_t oldSize) {
+    return KeptOf(old, oldSize) > 0;
+}
+
+char* MakeRtfCopy(const RtfRequest& request, size_t* length) {
+    const size_t kept = KeptOf(request.old, request.oldSize);
     // Old bytes of nothing but white space leave no document to merge onto:
     // the new one starts with its own header.
     const bool merge = kept > 0;
-    const size_t prefix = merge ? kept + kRtfSeparatorSize : kRtfHeaderSize;
-    const size_t body = CountRtfBody(text);
-    if (prefix > SIZE_MAX / 4 || body > SIZE_MAX / 4)
+    const bool earlier = !merge && request.earlier != nullptr && request.earlier[0] != 0;
+    const size_t prefix = merge ? kept + kRtfSeparatorSize : WriteRtfHeader(request.face, nullptr);
+    const size_t first = earlier ? CountRtfBody(request.earlier) : 0;
+    const size_t body = CountRtfBody(request.text.text);
+    if (prefix > SIZE_MAX / 4 || body > SIZE_MAX / 4 || first > SIZE_MAX / 4)
         return nullptr;  // no block that large could be had
-    auto* document = AllocArray<char>(prefix + body + kRtfClosingSize + 1);
+    auto* document = AllocArray<char>(prefix + first + body + kRtfClosingSize + 1);
     if (document == nullptr)
         return nullptr;
     char* out = document;
     if (merge) {
-        out = Put(out, old, kept);
+        out = Put(out, request.old, kept);
         out = Put(out, kRtfSeparator, kRtfSeparatorSize);
     } else {
-        out = Put(out, kRtfHeader, kRtfHeaderSize);
+        out += WriteRtfHeader(request.face, out);
     }
-    out = WriteBody(text, out);
+    // Text another program left on the clipboard leads the document as
+    // paragraphs of its own, set by what they hold.
+    if (earlier)
+        out = WriteBody(RtfText{request.earlier, nullptr, 0}, out);
+    out = WriteBody(request.text, out);
     out = Put(out, kRtfClosing, kRtfClosingSize);
     *out = 0;
     if (length != nullptr)

@@ -54,6 +54,14 @@ class Clipboard {
     // otherwise) or at its end. False when the clipboard is not open or
     // cannot take the format; nothing is then set.
     virtual bool SetData(uint32_t format, const void* block, size_t sizeBytes) = 0;
+
+    // Offers `text` (0-terminated) as the desktop's selection that a middle
+    // click pastes, apart from the clipboard and without an opening. False
+    // where the desktop has no such selection.
+    virtual bool SetSelectionText(const char16_t* text) {
+        (void)text;
+        return false;
+    }
 };
 
 }  // namespace tav

@@ -27,6 +27,16 @@ constexpr uint32_t kWmVScroll = 0x0115;
 constexpr uint32_t kWmLButtonDown = 0x0201;
 // Sent by anyone who wants the reader to end with its settings saved.
 constexpr uint32_t kWmQuitReader = 0x03FF;
+// Selecting text with the pointer (lParam: x and y in the low and high
+// words, as kWmLButtonDown's; a drag's as signed words, since the pointer
+// may have left the view). A press that may start a selection (wParam:
+// kSelectShift in the low word, the click count 1..3 in the high word), a
+// move of the pressed pointer that drags, the release after either. A click
+// that neither drags nor extends is a tap: kWmLButtonDown.
+constexpr uint32_t kWmSelectStart = 0x0401;
+constexpr uint32_t kWmSelectDrag = 0x0402;
+constexpr uint32_t kWmSelectEnd = 0x0403;
+constexpr uint32_t kSelectShift = 0x0001;
 
 // Activation states in the low word of kWmActivate's wParam.
 constexpr uint32_t kWaInactive = 0;
@@ -83,6 +93,11 @@ constexpr uint16_t kCmdNight = 40104;
 constexpr uint16_t kCmdBack = 40105;
 constexpr uint16_t kCmdForward = 40106;
 constexpr uint16_t kCmdTodayAtStart = 40107;
+// Selecting text with keys: all of it, none of it, a line more up or down.
+constexpr uint16_t kCmdSelectAll = 40108;
+constexpr uint16_t kCmdClearSelection = 40109;
+constexpr uint16_t kCmdExtendUp = 40110;
+constexpr uint16_t kCmdExtendDown = 40111;
 
 // Packing helpers for the 32-bit message words.
 constexpr uint32_t LowWord(uintptr_t v) {

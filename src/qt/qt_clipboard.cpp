@@ -136,4 +136,11 @@ bool QtClipboard::SetData(uint32_t format, const void* block, size_t sizeBytes) 
     return true;
 }
 
+bool QtClipboard::SetSelectionText(const char16_t* text) {
+    if (clipboard_ == nullptr || !clipboard_->supportsSelection())
+        return false;
+    clipboard_->setText(QString::fromUtf16(text), QClipboard::Selection);
+    return true;
+}
+
 }  // namespace tav::qt

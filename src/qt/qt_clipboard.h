@@ -35,6 +35,8 @@ class QtClipboard final : public Clipboard {
     uint32_t RegisterFormat(const char16_t* name) override;
     const void* GetData(uint32_t format, size_t* sizeBytes) override;
     bool SetData(uint32_t format, const void* block, size_t sizeBytes) override;
+    // The X11 primary selection, where the desktop has one.
+    bool SetSelectionText(const char16_t* text) override;
 
     // The MIME types of `format`, the first the one it is read as first;
     // empty for a number nobody registered.

@@ -89,6 +89,13 @@ intptr_t PointParameter(QPoint p) {
                                           static_cast<uint32_t>(std::max(0, p.y()))));
 }
 
+intptr_t DragParameter(QPoint p) {
+    const auto word = [](int v) {
+        return static_cast<uint32_t>(static_cast<uint16_t>(std::clamp(v, -32768, 32767)));
+    };
+    return static_cast<intptr_t>(MakeWord(word(p.x()), word(p.y())));
+}
+
 intptr_t SizeParameter(const QWidget* widget) {
     return static_cast<intptr_t>(
         MakeWord(static_cast<uint32_t>(widget->width()), static_cast<uint32_t>(widget->height())));
@@ -134,6 +141,8 @@ ViewWidget::ViewWidget(ReaderWindow* owner)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(60, 60);
+    connect(&autoScroll_, &QTimer::timeout, this,
+            [this] { owner_->Send(kWmSelectDrag, 0, DragParameter(lastPointer_)); });
 }
 
 void ViewWidget::paintEvent(QPaintEvent*) {
@@ -173,12 +182,72 @@ void ViewWidget::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+void ViewWidget::SendPress(QMouseEvent* event, int clicks) {
+    pressAt_ = event->position().toPoint();
+    lastPointer_ = pressAt_;
+    clicks_ = clicks;
+    extends_ = (event->modifiers() & Qt::ShiftModifier) != 0;
+    dragging_ = false;
+    owner_->Send(kWmSelectStart,
+                 MakeWord(extends_ ? kSelectShift : 0, static_cast<uint32_t>(clicks)),
+                 PointParameter(pressAt_));
+}
+
 void ViewWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
-    owner_->Send(kWmLButtonDown, 0, PointParameter(event->position().toPoint()));
+    // A press soon after a double click, near it, is a triple click.
+    const bool third = lastDoubleClick_.isValid() &&
+                       lastDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
+                       (event->position().toPoint() - pressAt_).manhattanLength() <
+                           QApplication::startDragDistance();
+    lastDoubleClick_.invalidate();
+    SendPress(event, third ? 3 : 1);
+}
+
+void ViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    lastDoubleClick_.start();
+    SendPress(event, 2);
+}
+
+void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
+    if ((event->buttons() & Qt::LeftButton) == 0 || clicks_ == 0) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    lastPointer_ = event->position().toPoint();
+    if (!dragging_ &&
+        (lastPointer_ - pressAt_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    dragging_ = true;
+    // A point above or left of the view travels as 0: a drag there goes on
+    // by the timer, which scrolls while the pointer stays outside.
+    owner_->Send(kWmSelectDrag, 0, DragParameter(lastPointer_));
+    if (!rect().contains(lastPointer_))
+        autoScroll_.start(50);
+    else
+        autoScroll_.stop();
+}
+
+void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || clicks_ == 0) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    autoScroll_.stop();
+    const bool tap = !dragging_ && !extends_ && clicks_ == 1;
+    clicks_ = 0;
+    dragging_ = false;
+    if (tap)
+        owner_->Send(kWmLButtonDown, 0, PointParameter(pressAt_));
+    else
+        owner_->Send(kWmSelectEnd, 0, PointParameter(event->position().toPoint()));
 }
 
 void ViewWidget::wheelEvent(QWheelEvent* event) {

@@ -8,9 +8,11 @@
 // paints and the view widget shows.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <map>
@@ -45,6 +47,9 @@ class ViewWidget : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }  // Tab stays a key
@@ -56,6 +61,17 @@ class ViewWidget : public QWidget {
     int zoomRemainder_ = 0;
     bool programPaint_ = true;
     bool firstFrameDrawn_ = false;
+    // The left button's press: where, how many clicks it counts (a press
+    // soon after a double click is the third), whether it extends with
+    // Shift, and whether it has become a drag.
+    QPoint pressAt_;
+    int clicks_ = 0;
+    bool extends_ = false;
+    bool dragging_ = false;
+    QElapsedTimer lastDoubleClick_;
+    QPoint lastPointer_;
+    QTimer autoScroll_;  // drags again while the pointer is outside the view
+    void SendPress(QMouseEvent* event, int clicks);
 };
 
 // The program's virtual key (kVkReturn ...) for the Qt key `key`, or 0 for
@@ -69,6 +85,9 @@ bool ScrollCodeOf(int action, uint32_t* code);
 // The parameter of a tap at `p` (a coordinate left of or above the widget
 // as 0), and of a size message for `widget`'s size.
 intptr_t PointParameter(QPoint p);
+// The parameter of a drag to `p`, which may lie outside the widget: x and y
+// as signed 16-bit words.
+intptr_t DragParameter(QPoint p);
 intptr_t SizeParameter(const QWidget* widget);
 
 // The whole wheel notches (120 units each, positive up) that `delta` adds

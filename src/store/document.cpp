@@ -121,4 +121,107 @@ size_t DocumentCheckText(const DocumentCheck& check, char* out, size_t capacity)
     return n < 0 ? 0 : std::min(static_cast<size_t>(n), capacity - 1);
 }
 
+bool FindRecord(const uint8_t* document, uint16_t index, DocumentRecord* record) {
+    uint16_t n = 0;
+    for (const uint8_t* at = document; ReadRecord(at, record); at = record->next, ++n) {
+        if (n == index)
+            return true;
+    }
+    return false;
+}
+
+uint16_t RecordCount(const uint8_t* document) {
+    DocumentRecord record{};
+    uint16_t n = 0;
+    for (const uint8_t* at = document; ReadRecord(at, &record); at = record.next)
+        ++n;
+    return n;
+}
+
+DocumentPosition ReadingStart(const uint8_t* document, uint16_t index) {
+    DocumentRecord record{};
+    if (!FindRecord(document, index, &record))
+        return DocumentPosition{index, 0};
+    const auto length = static_cast<uint16_t>(record.textLength);
+    return DocumentPosition{index, IsHebrewRun(record.attribute) ? length : uint16_t{0}};
+}
+
+DocumentPosition ReadingEnd(const uint8_t* document, uint16_t index) {
+    DocumentRecord record{};
+    if (!FindRecord(document, index, &record))
+        return DocumentPosition{index, 0};
+    const auto length = static_cast<uint16_t>(record.textLength);
+    return DocumentPosition{index, IsHebrewRun(record.attribute) ? uint16_t{0} : length};
+}
+
+bool ReadsBefore(const uint8_t* document, DocumentPosition a, DocumentPosition b) {
+    if (a.record != b.record)
+        return a.record < b.record;
+    DocumentRecord record{};
+    const bool hebrew = FindRecord(document, a.record, &record) && IsHebrewRun(record.attribute);
+    return hebrew ? a.offset > b.offset : a.offset < b.offset;
+}
+
+DocumentRange NormalizeRange(const uint8_t* document, DocumentRange range) {
+    const uint16_t count = RecordCount(document);
+    const auto clamp = [&](DocumentPosition p) {
+        if (count == 0)
+            return DocumentPosition{0, 0};
+        if (p.record >= count)
+            return ReadingEnd(document, static_cast<uint16_t>(count - 1));
+        DocumentRecord record{};
+        FindRecord(document, p.record, &record);
+        if (p.offset > record.textLength)
+            p.offset = static_cast<uint16_t>(record.textLength);
+        return p;
+    };
+    range.from = clamp(range.from);
+    range.to = clamp(range.to);
+    if (ReadsBefore(document, range.to, range.from)) {
+        const DocumentPosition first = range.to;
+        range.to = range.from;
+        range.from = first;
+    }
+    return range;
+}
+
+bool StoredBytesInRange(const DocumentRange& range, uint16_t index, uint32_t length, bool hebrew,
+                        uint32_t* lo, uint32_t* hi) {
+    if (index < range.from.record || index > range.to.record)
+        return false;
+    uint32_t a = 0;
+    uint32_t b = length;
+    const auto clamp = [length](uint16_t offset) { return offset < length ? offset : length; };
+    if (index == range.from.record) {
+        if (hebrew)
+            b = clamp(range.from.offset);
+        else
+            a = clamp(range.from.offset);
+    }
+    if (index == range.to.record) {
+        if (hebrew)
+            a = clamp(range.to.offset) > a ? clamp(range.to.offset) : a;
+        else
+            b = clamp(range.to.offset) < b ? clamp(range.to.offset) : b;
+    }
+    *lo = a < b ? a : b;
+    *hi = b;
+    return true;
+}
+
+bool PositionOfOffset(const uint8_t* document, uint32_t offset, DocumentPosition* out) {
+    DocumentRecord record{};
+    uint16_t index = 0;
+    for (const uint8_t* at = document; ReadRecord(at, &record); at = record.next, ++index) {
+        const auto start = static_cast<uint32_t>(record.text - document);
+        if (offset < start)
+            return false;
+        if (offset <= start + record.textLength) {
+            *out = DocumentPosition{index, static_cast<uint16_t>(offset - start)};
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace tav

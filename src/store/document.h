@@ -157,4 +157,48 @@ struct HeaderField {
 // first record or the one right after a title.
 void ReadDocumentHeader(const uint8_t* document, HeaderField* title, HeaderField* subtitle);
 
+// A position in a document: a record and a byte offset in that record's
+// stored text (a boundary between stored bytes, 0..its length). A range runs
+// from one position to another in reading order: text outside Hebrew runs
+// reads in stored order; a Hebrew run is stored in display order, so it
+// reads from its last stored byte towards its first, and a range that
+// starts inside one covers the stored bytes before its start offset.
+struct DocumentPosition {
+    uint16_t record;  // index of the record, 0 the first
+    uint16_t offset;  // stored bytes of its text before the position
+};
+
+struct DocumentRange {
+    DocumentPosition from;  // the first in reading order
+    DocumentPosition to;
+};
+
+// The stored bytes [*lo, *hi) of the text of record number `index`
+// (`length` bytes, a Hebrew run or not) that `range` (normalized) covers;
+// false when the record lies outside it (*lo and *hi untouched).
+bool StoredBytesInRange(const DocumentRange& range, uint16_t index, uint32_t length, bool hebrew,
+                        uint32_t* lo, uint32_t* hi);
+
+// The record whose text holds document offset `offset` (the byte after its
+// text counts as its own: the position at its end), as a position; false
+// when the offset lies before the first text or past the end marker.
+bool PositionOfOffset(const uint8_t* document, uint32_t offset, DocumentPosition* out);
+
+// Finds record number `index` (0 the first); false past the last.
+bool FindRecord(const uint8_t* document, uint16_t index, DocumentRecord* record);
+
+// The records of `document` before its end marker.
+uint16_t RecordCount(const uint8_t* document);
+
+// Whether `a` comes before `b` in reading order (false when equal).
+bool ReadsBefore(const uint8_t* document, DocumentPosition a, DocumentPosition b);
+
+// `range` with its ends in reading order and its offsets within their
+// records' text; a record past the last is taken as the end of the last.
+DocumentRange NormalizeRange(const uint8_t* document, DocumentRange range);
+
+// The positions where the reading of record `record` starts and ends.
+DocumentPosition ReadingStart(const uint8_t* document, uint16_t record);
+DocumentPosition ReadingEnd(const uint8_t* document, uint16_t record);
+
 }  // namespace tav

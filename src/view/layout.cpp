@@ -296,6 +296,8 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, PreviousDocument previ
         return kNoDocument;
     }
 
+    if (view->document != document)
+        view->hasSelection = false;  // a selection belongs to its document
     if (previous == PreviousDocument::kRelease && view->document != document) {
         Free(view->document);
         view->document = nullptr;

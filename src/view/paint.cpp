@@ -178,6 +178,148 @@ void HighlightPiece(TextView* view, const LinePiece& piece, void*) {
                        piece.y);
 }
 
+// Draws again, in `textColour` on `background`, the part of the slice of
+// `count` stored bytes at `text` drawn at x, y in `mode` that lies between
+// document offsets `start` and `end`. A slice that is drawn reversed (a
+// HebrewRun under the Reverse option) has the part mirrored to where its
+// characters appear.
+void MarkSlice(TextView* view, ConversionMode mode, const uint8_t* text, int32_t count, int32_t x,
+               int32_t y, int32_t start, int32_t end, Colour textColour, Colour background) {
+    Surface* surface = view->surface;
+    const uint8_t* slice = text;
+    const int32_t sliceCount = count;
+    int32_t n = count;
+    int32_t skipped = 0;  // characters of the slice before the highlight
+    const int32_t k = start - static_cast<int32_t>(text - view->document);
+    if (k >= 0) {
+        n -= k;
+        if (n < 0)
+            return;
+        skipped = k;
+        text += k;
+    }
+    const int32_t left = end - static_cast<int32_t>(text - view->document);
+    if (left < n)
+        n = left;
+    if (n < 1)
+        return;
+
+    int32_t height = 0;
+    const int32_t w = RunWidth(surface, mode, text, static_cast<uint32_t>(n), &height);
+    int32_t dx = 0;
+    if (mode.reverse && mode.letterBase != kBaseLatin) {
+        // The slice is drawn reversed: its stored characters from `skipped`
+        // on appear that far from its right end.
+        dx = RunWidth(surface, mode, slice, static_cast<uint32_t>(sliceCount), nullptr) -
+             RunWidth(surface, mode, slice, static_cast<uint32_t>(skipped + n), nullptr);
+    } else if (skipped > 0) {
+        dx = RunWidth(surface, mode, slice, static_cast<uint32_t>(skipped), nullptr);
+    }
+    DrawTextRunColoured(surface, mode, text, static_cast<uint32_t>(n), x + dx, y, w, height,
+                        textColour, background);
+}
+
+// The document offsets [*start, *end) of the selection inside the record
+// that holds `text`; false when the selection takes nothing of it.
+bool SelectedOffsets(const TextView* view, const uint8_t* text, int32_t* start, int32_t* end) {
+    DocumentPosition at{};
+    if (!PositionOfOffset(view->document, static_cast<uint32_t>(text - view->document), &at))
+        return false;
+    DocumentRecord record{};
+    if (!FindRecord(view->document, at.record, &record))
+        return false;
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+    const DocumentRange range = NormalizeRange(view->document, view->selection);
+    if (!StoredBytesInRange(range, at.record, record.textLength, IsHebrewRun(record.attribute), &lo,
+                            &hi) ||
+        lo == hi)
+        return false;
+    const auto base = static_cast<int32_t>(record.text - view->document);
+    *start = base + static_cast<int32_t>(lo);
+    *end = base + static_cast<int32_t>(hi);
+    return true;
+}
+
+void SelectPiece(TextView* view, const LinePiece& piece, void*) {
+    if (piece.kind == PieceKind::kRule || piece.count == 0)
+        return;
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!SelectedOffsets(view, piece.text, &start, &end))
+        return;
+    int32_t x = piece.x;
+    if (piece.kind == PieceKind::kLabel) {
+        uint32_t fit = 0;
+        x = FittedLabelX(piece, FitLabel(view, piece, &fit));
+    }
+    MarkSlice(view, piece.mode, piece.text, static_cast<int32_t>(piece.count), x, piece.y, start,
+              end, kSelectionText, kSelectionBack);
+}
+
+// What a walk looks for: the document offset nearest to a point.
+struct PointHit {
+    int32_t x;
+    int32_t y;
+    bool found;  // an offset was taken (from a line above, or the line itself)
+    bool done;   // the line at y was found
+    uint32_t offset;
+};
+
+// The stored boundary, 0..count, nearest to x in the slice drawn at left.
+uint32_t BoundaryAt(TextView* view, const LinePiece& piece, int32_t left, int32_t x) {
+    const bool reversed = piece.mode.reverse && piece.mode.letterBase != kBaseLatin;
+    uint32_t visual = 0;  // characters drawn left of x
+    int32_t previous = 0;
+    for (uint32_t j = 1; j <= piece.count; ++j) {
+        // The first j characters as drawn: a stored prefix, or a suffix
+        // when the slice is drawn reversed.
+        const uint8_t* from = reversed ? piece.text + piece.count - j : piece.text;
+        const int32_t width = RunWidth(view->surface, piece.mode, from, j, nullptr);
+        if (x < left + (previous + width) / 2)
+            break;
+        visual = j;
+        previous = width;
+    }
+    return reversed ? piece.count - visual : visual;
+}
+
+void HitPiece(TextView* view, const LinePiece& piece, void* context) {
+    auto* hit = static_cast<PointHit*>(context);
+    if (hit->done || piece.kind == PieceKind::kRule)
+        return;
+    const LineEntry& line = *piece.line;
+    const auto first = static_cast<uint32_t>(piece.text - view->document);
+    if (hit->y < piece.y) {
+        if (!hit->found) {
+            // Above the first visible line: its start.
+            hit->found = true;
+            hit->offset = first;
+        }
+        hit->done = true;
+        return;
+    }
+    if (hit->y >= piece.y + line.height) {
+        // A line above the point: its end, unless a later line takes it.
+        hit->found = true;
+        hit->offset = first + piece.count;
+        return;
+    }
+    int32_t left = piece.x;
+    if (piece.kind == PieceKind::kLabel) {
+        uint32_t fit = 0;
+        const int32_t width = FitLabel(view, piece, &fit);
+        left = FittedLabelX(piece, width);
+        // The label's column takes the points beside it; the slice the rest.
+        const bool inColumn = piece.labelAtRight ? hit->x >= piece.x : hit->x < piece.x + line.hang;
+        if (!inColumn)
+            return;
+    }
+    hit->found = true;
+    hit->offset = first + BoundaryAt(view, piece, left, hit->x);
+    hit->done = true;
+}
+
 }  // namespace
 
 uint32_t LineStoredEnd(const uint8_t* document, const LineEntry& line) {
@@ -290,6 +432,7 @@ int32_t PaintView(TextView* view, Background background) {
         view,
         LineWalk{kStyleColour, background == Background::kErase, nullptr, PaintPiece, nullptr});
     view->rowsDrawn = rows;
+    PaintSelection(view);
     if (view->highlightStart != 0 || view->highlightEnd != 0)
         return PaintHighlight(view);
     return 0;
@@ -303,38 +446,28 @@ int32_t PaintHighlight(TextView* view) {
 
 void HighlightSlice(TextView* view, ConversionMode mode, const uint8_t* text, int32_t count,
                     int32_t x, int32_t y) {
-    Surface* surface = view->surface;
-    const uint8_t* slice = text;
-    const int32_t sliceCount = count;
-    int32_t n = count;
-    int32_t skipped = 0;  // characters of the slice before the highlight
-    const int32_t k = view->highlightStart - static_cast<int32_t>(text - view->document);
-    if (k >= 0) {
-        n -= k;
-        if (n < 0)
-            return;
-        skipped = k;
-        text += k;
-    }
-    const int32_t end = view->highlightEnd - static_cast<int32_t>(text - view->document);
-    if (end < n)
-        n = end;
-    if (n < 1)
-        return;
+    MarkSlice(view, mode, text, count, x, y, view->highlightStart, view->highlightEnd, kBlue,
+              kYellow);
+}
 
-    int32_t height = 0;
-    const int32_t w = RunWidth(surface, mode, text, static_cast<uint32_t>(n), &height);
-    int32_t dx = 0;
-    if (mode.reverse && mode.letterBase != kBaseLatin) {
-        // The slice is drawn reversed: its stored characters from `skipped`
-        // on appear that far from its right end.
-        dx = RunWidth(surface, mode, slice, static_cast<uint32_t>(sliceCount), nullptr) -
-             RunWidth(surface, mode, slice, static_cast<uint32_t>(skipped + n), nullptr);
-    } else if (skipped > 0) {
-        dx = RunWidth(surface, mode, slice, static_cast<uint32_t>(skipped), nullptr);
-    }
-    DrawTextRunColoured(surface, mode, text, static_cast<uint32_t>(n), x + dx, y, w, height, kBlue,
-                        kYellow);
+int32_t PaintSelection(TextView* view) {
+    if (view == nullptr || view->document == nullptr || view->lines == nullptr)
+        return -1;
+    if (!view->hasSelection)
+        return 0;
+    if (WalkVisibleLines(view, LineWalk{0, false, nullptr, SelectPiece, nullptr}) < 0)
+        return -1;
+    return 0;
+}
+
+bool PositionAtPoint(TextView* view, int32_t x, int32_t y, DocumentPosition* out) {
+    if (view == nullptr || view->document == nullptr || view->lines == nullptr)
+        return false;
+    PointHit hit{x, y, false, false, 0};
+    WalkVisibleLines(view, LineWalk{0, false, nullptr, HitPiece, &hit});
+    if (!hit.found)
+        return false;
+    return PositionOfOffset(view->document, hit.offset, out);
 }
 
 void ShowTitleBanner(TextView* view) {

@@ -39,6 +39,21 @@ int32_t PaintHighlight(TextView* view);
 void HighlightSlice(TextView* view, ConversionMode mode, const uint8_t* text, int32_t count,
                     int32_t x, int32_t y);
 
+// The colours of the selection, distinct from the search highlight's.
+constexpr Colour kSelectionText = 0xFFFFFF;
+constexpr Colour kSelectionBack = 0xB05A1E;  // a deep blue (COLORREF 0x00BBGGRR)
+
+// Draws the selected characters of the visible lines again, white on blue.
+// −1 without a view, a document or a line table, else 0 (nothing is drawn
+// without a selection).
+int32_t PaintSelection(TextView* view);
+
+// The position in the view's document nearest to x, y: on the visible line
+// at y (above the first visible line its start, below the last its end),
+// between the two characters x falls between. False without a view, a
+// document, a line table or a visible text line.
+bool PositionAtPoint(TextView* view, int32_t x, int32_t y, DocumentPosition* out);
+
 // Draws the document's title and subtitle, if it has either, centred in a
 // framed yellow box at the bottom of the view. Leaves the text colour black.
 void ShowTitleBanner(TextView* view);

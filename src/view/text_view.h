@@ -13,6 +13,7 @@
 
 #include "platform/result.h"
 #include "platform/surface.h"
+#include "store/document.h"
 #include "view/font_cache.h"
 #include "view/font_spec.h"
 
@@ -45,6 +46,10 @@ struct TextView {
     uint16_t lastTopRow;
     uint16_t highlightStart;  // both 0: no highlight
     uint16_t highlightEnd;
+    // What the reader selected, in reading order, kept through new layouts
+    // of the same document (a resize, a zoom) and dropped with it.
+    DocumentRange selection;  // meaningful while hasSelection
+    bool hasSelection;
 };
 
 // A new view on `surface` (required) showing nothing yet. `rect` (optional)

@@ -434,16 +434,18 @@ TEST_F(EveryAllocationTest, PlainTextAndTheCopyCommands) {
                     clipboard.blocks.clear();
                     clipboard.PutText(u"held before");
                     const auto before = clipboard.blocks;
-                    ASSERT_EQ(CopyLesson(&view, gApp.font.asciiBase, ReverseOption(),
-                                         gApp.mainWindow, append),
-                              kOk);
+                    ASSERT_EQ(
+                        CopyLesson(&view, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow,
+                                   append ? ClipboardAction::kAppend : ClipboardAction::kCopy),
+                        kOk);
                     const auto copied = clipboard.blocks;
                     ForEveryAllocationFailing([&](AllocationFailure& failure) {
                         clipboard.blocks = before;
                         ColdConversion();
                         failure.Arm();
-                        const int result = CopyLesson(&view, gApp.font.asciiBase, ReverseOption(),
-                                                      gApp.mainWindow, append);
+                        const int result =
+                            CopyLesson(&view, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow,
+                                       append ? ClipboardAction::kAppend : ClipboardAction::kCopy);
                         failure.Disarm();
                         if (failure.reached()) {
                             EXPECT_EQ(result, kNoMemory);

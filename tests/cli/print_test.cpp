@@ -167,6 +167,13 @@ TEST_F(PrintTest, TodayMustBeADate) {
 // Reads a Rich Text body as a word processor does: "\\uN" is the unit N
 // (a space right after the number is its delimiter), a backslash before
 // "\\", "{" or "}" makes it text, a paragraph break is a line end.
+size_t Count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
 std::u16string ReadRtfBody(const std::string& body) {
     const std::string kBreak = "\\par\\par\r\n";
     std::u16string text;
@@ -174,6 +181,9 @@ std::u16string ReadRtfBody(const std::string& body) {
         if (body.compare(i, kBreak.size(), kBreak) == 0) {
             text += u'\n';
             i += kBreak.size();
+        } else if (body.compare(i, 5, "\\pard") == 0) {
+            // A paragraph's opening: control words up to the space that ends them.
+            i = body.find(' ', i) + 1;
         } else if (body.compare(i, 2, "\\u") == 0) {
             unsigned value = 0;
             for (i += 2; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i)
@@ -189,6 +199,47 @@ std::u16string ReadRtfBody(const std::string& body) {
         }
     }
     return text;
+}
+
+// --verses prints a passage with its reference, for scripts.
+TEST_F(PrintTest, VersesPrintAPassageWithItsReference) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string out;  // "" when it should print nothing
+        std::string err;  // a piece of the message
+    };
+    // Psalm 23 in Hebrew: verse 1 is alef, 2 bet, 3 gimel.
+    const std::string v1 = "\xd7\x90 \xd7\x9e\xd7\x96\xd7\x9e\xd7\x95\xd7\xa8 ";
+    const Case cases[] = {
+        {"--print 23 --verses 2", 0, "\xd7\x91 ", ""},
+        {"--print 23 --verses 1-3", 0, v1, ""},
+        {"--print 23 --verses 3-1", 2, "", "--verses takes A or A-B"},
+        {"--print 23 --verses 01", 2, "", "--verses takes A or A-B"},
+        {"--print 23 --verses 1-", 2, "", "--verses takes A or A-B"},
+        {"--print 23 --verses 40", 1, "", "lesson 23 has no verse 40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CommandResult r = Tavrelon(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.compare(0, c.out.size(), c.out), 0) << r.out.substr(0, 80);
+        if (c.out.empty()) {
+            EXPECT_TRUE(r.out.empty());
+        }
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    // Three verses, three lines, then the reference.
+    const std::string three = Tavrelon("--print 23 --verses 1-3").out;
+    EXPECT_EQ(Count(three, "\n"), 4u) << three;
+    EXPECT_NE(three.find("\n\xd7\x91 "), std::string::npos) << "verse 2 on its line";
+    const std::string reference =
+        "\xe2\x80\x94 Psalm 23:1\xe2\x80\x93"
+        "3\n";
+    EXPECT_EQ(three.substr(three.size() - reference.size()), reference);
+    const std::string rtf = Tavrelon("--rtf 23 --verses 1-3").out;
+    EXPECT_EQ(rtf.compare(0, 6, "{\\rtf1"), 0);
+    EXPECT_NE(rtf.find("\\u8212  Psalm 23:1\\u8211 3"), std::string::npos) << rtf;
 }
 
 // --rtf writes the document Copy makes with Unicode Hebrew: read back, its
@@ -213,6 +264,13 @@ TEST_F(PrintTest, RtfIsTheDocumentOfThePrintedText) {
             printed.erase(gap, 1);
         EXPECT_EQ(ReadRtfBody(body), Utf8ToUtf16(printed + "\n"))
             << "the document ends with one more paragraph break";
+        // Hebrew paragraphs right to left in Hebrew, English ones left to
+        // right in English: every opening says one or the other.
+        const size_t hebrew = Count(body, "\\pard\\rtlpar\\qr\\rtlch\\lang1037 ");
+        const size_t english = Count(body, "\\pard\\ltrpar\\ql\\ltrch\\lang1033 ");
+        EXPECT_GT(hebrew, 0u);
+        EXPECT_GT(english, 0u);
+        EXPECT_EQ(Count(body, "\\pard"), hebrew + english + Count(body, "\\qc"));
     }
     const CommandResult bad = Tavrelon("--rtf 164");
     EXPECT_EQ(bad.status, 2);

@@ -24,6 +24,9 @@ const std::string kHeader = kRtfHeader;
 const std::string kSeparator = kRtfSeparator;
 const std::string kBreak = kRtfLineBreak;
 const std::string kClosing = kRtfClosing;
+// Paragraph openings: a left-aligned Hebrew run, a left-aligned English line.
+const std::string kRtlLeft = R"(\pard\rtlpar\ql\rtlch\lang1037 )";
+const std::string kLtr = R"(\pard\ltrpar\ql\ltrch\lang1033 )";
 
 class CopyLessonTest : public CoreTest {
   protected:
@@ -47,43 +50,116 @@ class CopyLessonTest : public CoreTest {
     }
 
     int Copy() {
-        return CopyLesson(&view, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow, false);
+        return CopyLesson(&view, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow,
+                          ClipboardAction::kCopy);
     }
     int Append() {
-        return CopyLesson(&view, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow, true);
+        return CopyLesson(&view, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow,
+                          ClipboardAction::kAppend);
     }
 };
 
 // A Hebrew run "ab" with the gap, then an English line: the Hebrew letters
 // in reading order are b, a.
 const std::string kLessonA = "\x90\x00"s + "ab\0"s + "\x01\x00"s + "Hi\0"s;
-const std::string kBodyA = "\\u1489\\u1488" + kBreak + "Hi" + kBreak + kBreak;
+const std::string kBodyA = kRtlLeft + "\\u1489\\u1488" + kBreak + kLtr + "Hi" + kBreak + kBreak;
+const std::u16string kTextA = u"\u05D1\u05D0\n\nHi\n";
 const std::string kLessonB = "\x10\x00"s + "c\0"s;
-const std::string kBodyB = "\\u1490" + kBreak + kBreak;
+const std::string kBodyB = kRtlLeft + "\\u1490" + kBreak + kBreak;
+const std::u16string kTextB = u"\u05D2\n";
 
-TEST_F(CopyLessonTest, UnicodeHebrewGoesOnlyAsRichText) {
+// Every program can paste: plain text with LF line ends beside the Rich
+// Text, the same lesson in both.
+TEST_F(CopyLessonTest, UnicodeHebrewGoesAsRichTextAndAsText) {
     clipboard.PutText(u"from another program");
     clipboard.Put(clipboard.FormatOf(u"HTML Format"), "<b>x</b>");
     Show(kLessonA);
     EXPECT_EQ(Copy(), kOk);
-    EXPECT_EQ(clipboard.blocks.size(), 1u) << "only Rich Text";
+    EXPECT_EQ(clipboard.blocks.size(), 2u) << "Rich Text and text, nothing else";
     EXPECT_EQ(clipboard.Bytes(rtf), kHeader + kBodyA + kClosing + '\0');
+    EXPECT_EQ(clipboard.Text(), kTextA);
+    EXPECT_EQ(clipboard.Bytes(kCfUnicodeText).size(), (kTextA.size() + 1) * 2) << "one terminator";
     EXPECT_FALSE(clipboard.isOpen());
 }
 
-TEST_F(CopyLessonTest, AppendMergesRichTextIntoOneDocument) {
+TEST_F(CopyLessonTest, TheRichTextNamesTheFaceGiven) {
+    Show(kLessonB);
+    ASSERT_EQ(CopyLesson(&view, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow,
+                         ClipboardAction::kCopy, u"Noto Serif Hebrew"),
+              kOk);
+    const std::string table =
+        R"({\rtf1\ansi\deff0{\fonttbl{\f0\fcharset177\cpg1255 Noto Serif Hebrew;}})";
+    EXPECT_EQ(clipboard.Bytes(rtf).substr(0, table.size()), table);
+}
+
+TEST_F(CopyLessonTest, AppendKeepsBothFormatsInStep) {
     Show(kLessonA);
     ASSERT_EQ(Copy(), kOk);
     Show(kLessonB);
     EXPECT_EQ(Append(), kOk);
     EXPECT_EQ(clipboard.Bytes(rtf), kHeader + kBodyA + kSeparator + kBodyB + kClosing + '\0');
-    EXPECT_EQ(clipboard.blocks.size(), 1u);
+    EXPECT_EQ(clipboard.Text(), kTextA + u"*  *  *  *  *\n\n" + kTextB);
+    EXPECT_EQ(clipboard.blocks.size(), 2u);
+}
 
-    // With no Rich Text to add to, Append is Copy; the text there is lost.
-    clipboard.blocks.clear();
-    clipboard.PutText(u"text");
-    EXPECT_EQ(Append(), kOk);
-    EXPECT_EQ(clipboard.Bytes(rtf), kHeader + kBodyB + kClosing + '\0');
+// What the clipboard held leads what Append makes, in both formats.
+TEST_F(CopyLessonTest, AppendKeepsWhatTheClipboardHeld) {
+    struct Case {
+        const char* why;
+        std::u16string text;   // held as Unicode text ("" none)
+        std::string richText;  // held as Rich Text ("" none)
+        std::string madeRtf;
+        std::u16string madeText;
+    };
+    const Case cases[] = {
+        {"notes copied from an editor", u"My notes: ", "",
+         kHeader + kLtr + "My notes: " + kBreak + kBodyB + kClosing, u"My notes: \n" + kTextB},
+        {"notes that end their line keep it", u"\u05D0 notes\r\n", "",
+         // the escape takes a space of its own; the text's last line end and
+         // the end of its body are two breaks
+         kHeader + R"(\pard\rtlpar\qr\rtlch\lang1037 )" + "\\u1488  notes" + kBreak + kBreak +
+             kBodyB + kClosing,
+         u"\u05D0 notes\r\n" + kTextB},
+        {"a word processor's copy: Rich Text and its text", u"theirs", "{\\rtf1 theirs\\par}",
+         "{\\rtf1 theirs\\par" + kSeparator + kBodyB + kClosing,
+         u"theirs\n*  *  *  *  *\n\n" + kTextB},
+        {"Rich Text alone", u"", "{\\rtf1 theirs\\par}",
+         "{\\rtf1 theirs\\par" + kSeparator + kBodyB + kClosing, kTextB},
+        {"nothing held: as Copy", u"", "", kHeader + kBodyB + kClosing, kTextB},
+    };
+    Show(kLessonB);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        clipboard.blocks.clear();
+        if (!c.text.empty())
+            clipboard.PutText(c.text);
+        if (!c.richText.empty())
+            clipboard.Put(rtf, c.richText);
+        EXPECT_EQ(Append(), kOk);
+        EXPECT_EQ(clipboard.Bytes(rtf), c.madeRtf + '\0');
+        EXPECT_EQ(clipboard.Text(), c.madeText);
+    }
+}
+
+// A selection is copied with its reference; Copy and Append take it in both
+// formats as they take a lesson.
+TEST_F(CopyLessonTest, ASelectionGoesWithItsReference) {
+    Show("\xC1\x00"s + "Psalm 23\0"s + "\x01\x40"s + "1 The Lord\0"s + "\x01\x40"s +
+         "2 He maketh\0"s);
+    const DocumentRange range{{1, 2}, {2, 4}};
+    CopySource source{view.document, &range, kBaseUnicode, false, nullptr, gApp.mainWindow};
+    ASSERT_EQ(CopyToClipboard(source, ClipboardAction::kCopy), kOk);
+    const std::u16string text = u"The Lord\n2 He\n\u2014 Psalm 23:1\u20132\n";
+    EXPECT_EQ(clipboard.Text(), text);
+    EXPECT_EQ(clipboard.Bytes(rtf), kHeader + kLtr + "The Lord" + kBreak + kLtr + "2 He" + kBreak +
+                                        kLtr + "\\u8212  Psalm 23:1\\u8211 2" + kBreak + kBreak +
+                                        kClosing + '\0');
+    ASSERT_EQ(CopyToClipboard(source, ClipboardAction::kAppend), kOk);
+    EXPECT_EQ(clipboard.Text(), text + u"*  *  *  *  *\n\n" + text);
+    // At a single-byte base the selection goes as text with CR LF.
+    source.letterBase = kBaseCodePage;
+    ASSERT_EQ(CopyToClipboard(source, ClipboardAction::kCopy), kOk);
+    EXPECT_EQ(clipboard.Text(), u"The Lord\r\n2 He\r\n\u2014 Psalm 23:1\u20132\r\n");
     EXPECT_EQ(clipboard.blocks.size(), 1u);
 }
 
@@ -139,7 +215,7 @@ TEST_F(CopyLessonTest, ReverseFlipsForUnicodeHebrewOnly) {
         EXPECT_EQ(gApp.appFlags, flags) << "the option itself is never changed";
         if (c.base == 1488) {
             EXPECT_EQ(clipboard.Bytes(rtf),
-                      kHeader + c.rtfBody + kBreak + kBreak + kClosing + '\0');
+                      kHeader + kRtlLeft + c.rtfBody + kBreak + kBreak + kClosing + '\0');
         } else {
             EXPECT_EQ(clipboard.Text(), c.text + u"\r\n");
         }
@@ -168,7 +244,8 @@ TEST_F(CopyLessonTest, AClipboardThatCannotBeOpenedChangesNothing) {
 
 TEST_F(CopyLessonTest, NothingShownNothingCopied) {
     clipboard.PutText(u"kept");
-    EXPECT_EQ(CopyLesson(nullptr, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow, false),
+    EXPECT_EQ(CopyLesson(nullptr, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow,
+                         ClipboardAction::kCopy),
               kOk);
     EXPECT_EQ(Copy(), kOk) << "a view without a document";
     EXPECT_EQ(clipboard.opens, 0);
@@ -191,8 +268,9 @@ TEST_F(CopyLessonTest, RunningOutOfMemoryLeavesTheClipboardAsItWas) {
             for (int n = 0; n < 50; ++n) {
                 clipboard.empties = 0;
                 AllocFailAfter(n);
-                const int result = CopyLesson(&view, gApp.font.asciiBase, ReverseOption(),
-                                              gApp.mainWindow, append);
+                const int result =
+                    CopyLesson(&view, gApp.font.asciiBase, ReverseOption(), gApp.mainWindow,
+                               append ? ClipboardAction::kAppend : ClipboardAction::kCopy);
                 AllocFailAfter(-1);
                 if (result == kOk)
                     break;

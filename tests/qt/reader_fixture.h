@@ -73,9 +73,18 @@ class ReaderWindowTest : public ::testing::Test {
 
     // What `tavrelon --rtf N` writes: the document Copy makes of lesson N
     // with the reader's defaults (letter base 1488, Reverse off).
-    static QByteArray RtfOf(int lesson) {
+    static QByteArray RtfOf(int lesson) { return ReaderPrints({"--rtf", QString::number(lesson)}); }
+
+    // What `tavrelon --print N` writes: the text Copy makes of lesson N, in
+    // UTF-8 with LF line ends, as it goes on the clipboard beside the Rich
+    // Text.
+    static QByteArray TextOf(int lesson) {
+        return ReaderPrints({"--print", QString::number(lesson)});
+    }
+
+    static QByteArray ReaderPrints(const QStringList& args) {
         QProcess process;
-        process.start(QStringLiteral(TAVRELON_EXE), {"--rtf", QString::number(lesson)});
+        process.start(QStringLiteral(TAVRELON_EXE), args);
         EXPECT_TRUE(process.waitForFinished(20000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         return process.readAllStandardOutput();

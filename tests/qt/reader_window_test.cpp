@@ -399,7 +399,7 @@ TEST_F(ReaderWindowTest, EveryCommandRunsFromItsMenuItemItsKeyAndItsButton) {
          {menu("&Append to ClipBoard"), key(Qt::CTRL | Qt::Key_E)},
          [] {
              ASSERT_EQ(CopyLesson(gApp.mainView, gApp.font.asciiBase, ReverseOption(),
-                                  gApp.mainWindow, false),
+                                  gApp.mainWindow, ClipboardAction::kCopy),
                        kOk);
          },
          [](const Seen& b, const Seen& a) {
