@@ -150,6 +150,10 @@ TEST_F(MainWindowTest, EveryCommandIsHandledAndOtherIdsGoToThePlatform) {
         kCmdSearchAgain,
         kCmdCopy,
         kCmdAppend,
+        kCmdSelectAll,
+        kCmdExtendDown,
+        kCmdExtendUp,
+        kCmdClearSelection,
         kCmdExit,
     };
     for (uint16_t id : commands) {
@@ -295,7 +299,10 @@ TEST_F(MainWindowTest, CopyAndAppendCommands) {
     const uint32_t rtf = clipboard.FormatOf(kRichTextFormatName);
     EXPECT_EQ(Command(kCmdCopy), 0);
     const std::string copied = clipboard.Bytes(rtf);
-    EXPECT_NE(copied.find("L66 r0\\par\\par\r\nL66 r1"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("L66 r0\\par\\par\r\n\\pard\\ltrpar\\ql\\ltrch\\lang1033 L66 r1"),
+              std::string::npos)
+        << copied;
+    EXPECT_EQ(clipboard.Text(), u"L66 r0\nL66 r1\n") << "and as text beside it";
     Command(kCmdNext);
     EXPECT_EQ(Command(kCmdAppend), 0);
     const std::string appended = clipboard.Bytes(rtf);

@@ -767,7 +767,8 @@ TEST_F(ReaderWindowTest, NightReadingDrawsLightOnDarkAndIsStored) {
 }
 
 // Ctrl+C and Ctrl+E as a user presses them: the clipboard holds the lesson
-// as --rtf writes it, offered under both Rich Text types, and nothing else.
+// as --rtf writes it, offered under both Rich Text types, and as --print
+// writes it as text; what was there before is gone.
 TEST_F(ReaderWindowTest, CopyAndAppendPutTheLessonOnTheClipboard) {
     Start();
     QClipboard* board = QGuiApplication::clipboard();
@@ -778,7 +779,7 @@ TEST_F(ReaderWindowTest, CopyAndAppendPutTheLessonOnTheClipboard) {
     const QMimeData* data = board->mimeData();
     EXPECT_EQ(data->data("text/rtf"), psalm66);
     EXPECT_EQ(data->data("application/rtf"), psalm66);
-    EXPECT_FALSE(data->hasText()) << "only Rich Text";
+    EXPECT_EQ(data->text().toUtf8(), TextOf(kTodaysLesson)) << "and the text beside it";
 
     QTest::keyClick(window->view(), Qt::Key_Right);
     QTest::keyClick(window->view(), Qt::Key_E, Qt::ControlModifier);

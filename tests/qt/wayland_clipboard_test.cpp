@@ -51,7 +51,10 @@ TEST_F(WaylandClipboardTest, AnotherProgramReadsTheCopiedLesson) {
     EXPECT_EQ(ReadRichText(psalm66), psalm66);
     const QByteArray types = RunAnotherProgram(QStringLiteral("wl-paste"), {"--list-types"});
     EXPECT_TRUE(types.contains("application/rtf")) << types.toStdString();
-    EXPECT_FALSE(types.contains("text/plain")) << "only Rich Text: " << types.toStdString();
+    EXPECT_TRUE(types.contains("text/plain")) << "text beside it: " << types.toStdString();
+    EXPECT_EQ(
+        RunAnotherProgram(QStringLiteral("wl-paste"), {"--no-newline", "--type", "text/plain"}),
+        TextOf(kTodaysLesson));
 }
 
 }  // namespace
