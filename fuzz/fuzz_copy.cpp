@@ -20,63 +20,18 @@
 #include "clipboard/rtf.h"
 #include "fuzz_check.h"
 #include "platform/alloc.h"
-#include "platform/clipboard.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
 #include "store/display_text.h"
+#include "strict_clipboard.h"
 #include "view/text_view.h"
 
 namespace {
 
 using tav::fuzz::Check;
 
-using Blocks = std::map<uint32_t, std::string>;
-
-// A clipboard in memory that stops the run at any misuse: a block asked
-// for or set while it is not open, an opening not closed.
-class StrictClipboard final : public tav::Clipboard {
-  public:
-    Blocks blocks;
-
-    bool Open() override {
-        Check(!open_);
-        open_ = true;
-        pending_ = blocks;
-        return true;
-    }
-    void Close() override {
-        Check(open_);
-        open_ = false;
-        blocks = pending_;
-    }
-    bool Empty() override {
-        Check(open_);
-        pending_.clear();
-        return true;
-    }
-    uint32_t RegisterFormat(const char16_t* name) override {
-        Check(name != nullptr && name[0] != 0);
-        return 0xC001;
-    }
-    const void* GetData(uint32_t format, size_t* sizeBytes) override {
-        Check(open_);
-        const auto it = pending_.find(format);
-        if (it == pending_.end())
-            return nullptr;
-        *sizeBytes = it->second.size();
-        return it->second.data();
-    }
-    bool SetData(uint32_t format, const void* block, size_t sizeBytes) override {
-        Check(open_ && block != nullptr);
-        pending_[format] = std::string(static_cast<const char*>(block), sizeBytes);
-        return true;
-    }
-    bool isOpen() const { return open_; }
-
-  private:
-    bool open_ = false;
-    Blocks pending_;
-};
+using tav::fuzz::Blocks;
+using tav::fuzz::StrictClipboard;
 
 }  // namespace
 

@@ -277,6 +277,32 @@ int main(int argc, char** argv) {
         Write("fuzz_font_dialog", Name("families", static_cast<int>(count)), input);
     }
 
+    // What callers of the running copy send: its requests, in pieces of
+    // several sizes, with and without blanks, cut short, and too long.
+    const std::pair<uint8_t, std::string> requests[] = {
+        {0, "launch\n"},          {5, "quit\n"},
+        {63, " quit \r\n"},       {1, "laun"},
+        {7, "launch\nquit\n"},    {63, std::string(5000, 'x')},
+        {2, "\tlaunch\textra\n"},
+    };
+    int r = 0;
+    for (const auto& [piece, bytes] : requests)
+        Write("fuzz_running_copy", Name("request", r++),
+              std::string(1, static_cast<char>(piece)) + bytes);
+
+    // Clipboards another program left: Rich Text of its own with text
+    // beside it, unterminated text, nothing at all.
+    const std::string rtfBlock = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\par old}";
+    const std::string textBlock("o\0l\0d\0\0\0", 8);
+    for (uint8_t flags : {0, 1, 2, 3, 4 * 3 + 1}) {
+        Bytes input = {flags, static_cast<uint8_t>(textBlock.size()), 0};
+        input.insert(input.end(), textBlock.begin(), textBlock.end());
+        input.insert(input.end(), rtfBlock.begin(), rtfBlock.end());
+        Write("fuzz_append", Name("clipboard", flags), input);
+    }
+    Write("fuzz_append", "unterminated", Bytes{0, 3, 0, 'a', 0, 'b'});
+    Write("fuzz_append", "empty", Bytes{1, 0, 0});
+
     tav::gPlatform.resources = nullptr;
     std::printf("make_seeds: wrote the corpora in %s\n", gRoot.string().c_str());
     return 0;

@@ -15,6 +15,9 @@ namespace tav {
 
 const char16_t kRichTextFormatName[] = u"Rich Text Format";
 const char16_t kTextSeparator[] = u"*  *  *  *  *\n\n";
+const char16_t kAppendTooLargeText[] =
+    u"The clipboard holds more than Append can add a lesson to (16 MB). The clipboard was left "
+    u"as it was; Copy puts the lesson on it alone.";
 
 namespace {
 
@@ -39,6 +42,14 @@ int Replace(uint32_t format, const void* block, size_t sizeBytes) {
     const bool set = clipboard->SetData(format, block, sizeBytes);
     clipboard->Close();
     return set ? kOk : kMissing;
+}
+
+// `result`, after telling the user (over `owner`) when Append found more on
+// the clipboard than it adds to.
+int Told(int result, WindowHandle owner) {
+    if (result == kAppendTooLarge)
+        ShowMessageBox(owner, kAppendTooLargeText, u"Tavrelon", kMbOk | kMbIconExclamation);
+    return result;
 }
 
 }  // namespace
@@ -76,7 +87,7 @@ int CopyToClipboard(const CopySource& source, ClipboardAction action) {
                                           source.owner, &result));
         if (text == nullptr)
             return result;
-        return PutClipboardText(text.get(), source.letterBase, append);
+        return Told(PutClipboardText(text.get(), source.letterBase, append), source.owner);
     }
     // As MakeCopyText turns Hebrew runs.
     const bool reverse = unicode ? !source.reverseOption : source.reverseOption;
@@ -92,7 +103,7 @@ int CopyToClipboard(const CopySource& source, ClipboardAction action) {
     const int result = unicode ? PutClipboardCopy(copy, source.face, action)
                                : PutClipboardText(copy.text, source.letterBase, append);
     ReleaseCopyText(&copy);
-    return result;
+    return Told(result, source.owner);
 }
 
 int CopyLesson(const TextView* view, int32_t letterBase, bool reverseOption, WindowHandle owner,
@@ -115,6 +126,13 @@ uint8_t* ReadClipboardData(uint32_t format, size_t* sizeBytes, int* status) {
         return answer(kMissing);
     size_t blockSize = 0;
     const void* block = clipboard->GetData(format, &blockSize);
+    // Another program's block is not looked into past this size: the reader
+    // would hold several copies of it, and could run out of memory for
+    // somebody else's data.
+    if (block != nullptr && blockSize > kMaxAppendedBlock) {
+        clipboard->Close();
+        return answer(kAppendTooLarge);
+    }
     size_t size = 0;
     if (block != nullptr && format == kCfUnicodeText) {
         // A block from another program need not be terminated: the text
@@ -158,8 +176,8 @@ int PutClipboardText(const char16_t* text, int32_t letterBase, bool append) {
     size_t oldSize = 0;
     int status = kOk;
     Owned<uint8_t> old(append ? ReadClipboardData(kCfUnicodeText, &oldSize, &status) : nullptr);
-    if (status == kNoMemory)
-        return kNoMemory;
+    if (status == kNoMemory || status == kAppendTooLarge)
+        return status;
     // The old text and the new one with its terminator, nothing between:
     // the old text's own line ends separate them.
     const size_t textBytes = (UnitsOf(text) + 1) * 2;
@@ -188,11 +206,11 @@ int PutClipboardCopy(const CopyText& copy, const char16_t* face, ClipboardAction
     Owned<char16_t> oldText;
     if (action == ClipboardAction::kAppend) {
         oldRtf.reset(ReadClipboardData(format, &rtfSize, &status));
-        if (status == kNoMemory)
-            return kNoMemory;
+        if (status == kNoMemory || status == kAppendTooLarge)
+            return status;
         Owned<uint8_t> bytes(ReadClipboardData(kCfUnicodeText, &textSize, &status));
-        if (status == kNoMemory)
-            return kNoMemory;
+        if (status == kNoMemory || status == kAppendTooLarge)
+            return status;
         // Terminated, to lead a new document as its first paragraphs.
         oldText.reset(AllocArray<char16_t>(textSize / 2 + 1));
         if (oldText == nullptr)
@@ -251,8 +269,8 @@ int PutClipboardRtf(const char16_t* text, bool append) {
     size_t oldSize = 0;
     int status = kOk;
     Owned<uint8_t> old(append ? ReadClipboardData(format, &oldSize, &status) : nullptr);
-    if (status == kNoMemory)
-        return kNoMemory;
+    if (status == kNoMemory || status == kAppendTooLarge)
+        return status;
     size_t length = 0;
     Owned<char> document(
         MakeRtfDocument(reinterpret_cast<const char*>(old.get()), oldSize, text, &length));

@@ -42,6 +42,15 @@ extern const char16_t kTextSeparator[];
 // Results besides kOk, kMissing (the clipboard could not be opened or
 // took nothing) and kNoMemory.
 constexpr int kCopyOverflow = 1;  // the plain text did not fit; its message was shown
+// Append found more on the clipboard than it adds to (another program's
+// data, read no further): its message was shown, the clipboard is unchanged.
+constexpr int kAppendTooLarge = 2;
+
+// The most Append takes from another program's clipboard block: far more
+// than any text a person appends lessons to, little enough that its copies
+// and the merge stay a small part of the reader's memory.
+constexpr size_t kMaxAppendedBlock = size_t{16} << 20;
+extern const char16_t kAppendTooLargeText[];
 
 // The name under which the Rich Text format is registered.
 extern const char16_t kRichTextFormatName[];
@@ -69,9 +78,12 @@ struct CopySource {
 
 // The Copy and Append commands: the whole lesson, or the selection followed
 // by its reference (copy_text.h, MakeSelectionCopy). Without a document
-// nothing happens (kOk). Returns kOk, or kCopyOverflow, kMissing or
-// kNoMemory with the clipboard left as it was; the caller decides what
-// running out of memory means for the program.
+// nothing happens (kOk). Returns kOk, or kCopyOverflow, kAppendTooLarge,
+// kMissing or kNoMemory with the clipboard left as it was; the caller
+// decides what running out of memory means for the program. Another
+// program's block larger than kMaxAppendedBlock is kAppendTooLarge: Append
+// then tells the user and changes nothing, so the reader never runs out of
+// memory for somebody else's data.
 int CopyToClipboard(const CopySource& source, ClipboardAction action);
 
 // CopyToClipboard of the whole lesson `view` shows.
@@ -100,7 +112,8 @@ int PutClipboardRtf(const char16_t* text, bool append);
 // kCfUnicodeText, the bytes before the first 0 byte for any other format,
 // never beyond the block's end). nullptr with *sizeBytes 0 when there is
 // nothing to copy (no clipboard, no such block, an empty one); *status
-// (optional out) then tells kOk, kMissing or kNoMemory.
+// (optional out) then tells kOk, kMissing, kNoMemory or kAppendTooLarge (a
+// block of more than kMaxAppendedBlock bytes, not looked into).
 uint8_t* ReadClipboardData(uint32_t format, size_t* sizeBytes, int* status = nullptr);
 
 }  // namespace tav

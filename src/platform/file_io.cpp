@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -173,36 +174,71 @@ const char* FileErrorText(int code, int error) {
     }
 }
 
+namespace {
+
+// Set by tests: the error every write of a new file fails with, 0 for none.
+int gFailNewFileWrites = 0;
+
+}  // namespace
+
+void FailNewFileWritesForTesting(int error) {
+    gFailNewFileWrites = error;
+}
+
 int ReplaceFileAtomically(const std::string& path, const void* bytes, size_t size, mode_t newMode,
                           int* error, std::string* tempPath, bool stopBeforeRename) {
     namespace fs = std::filesystem;
-    std::error_code ec;
     fs::path target(path);
-    // Write through a symbolic link rather than replace the link.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec)
-            target = resolved;
+    *error = 0;
+    // Write through a symbolic link rather than replace the link (users link
+    // their settings into a folder of their own). A link to nothing is not
+    // replaced by a file: the user's link would be lost without a word.
+    struct stat linkInfo {};
+    if (lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            *error = errno;
+            if (tempPath != nullptr)
+                *tempPath = path;
+            return kReplaceDanglingLink;
+        }
+        target = resolved;
+        std::free(resolved);
     }
     const fs::path folder = target.parent_path();
     const std::string temp = target.string() + ".new";
     if (tempPath != nullptr)
         *tempPath = temp;
-    *error = 0;
 
+    std::error_code ec;
     if (!folder.empty())
         fs::create_directories(folder, ec);  // a failure shows when the file is created
     mode_t mode = newMode;
     struct stat st {};
     if (stat(target.c_str(), &st) == 0)
         mode = st.st_mode & 0777;
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // Whatever is at the temporary name (a file left by a crash, or a link,
+    // a pipe or a device put there by someone) is removed, and the new file
+    // made afresh: opening what was there would write through a link or wait
+    // forever on a pipe. O_EXCL also refuses anything that appears between
+    // the two steps.
+    if (unlink(temp.c_str()) != 0 && errno != ENOENT) {
+        *error = errno;
+        return kReplaceCannotCreate;
+    }
+    int fd = -1;
+    do
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *error = errno;
         return kReplaceCannotCreate;
     }
     int failed = kReplaceOk;
-    if (!WriteAll(fd, bytes, size) || fsync(fd) != 0) {
+    if (gFailNewFileWrites != 0) {
+        failed = kReplaceCannotWrite;
+        *error = gFailNewFileWrites;
+    } else if (!WriteAll(fd, bytes, size) || fsync(fd) != 0) {
         failed = kReplaceCannotWrite;
         *error = errno;
     }

@@ -56,15 +56,20 @@ constexpr int kReplaceCannotCreate = 1;  // the temporary file could not be crea
 constexpr int kReplaceCannotWrite = 2;   // writing, syncing or closing it failed
 constexpr int kReplaceCannotRename = 3;  // it could not be renamed over the file
 constexpr int kReplaceStopped = 4;       // stopped before the rename, as asked
+constexpr int kReplaceDanglingLink = 5;  // the file is a symbolic link to nothing (or a loop)
 
 // Replaces the file at `path` with `size` bytes: writes them to `path` +
 // ".new" in the same folder (created when missing), syncs it, renames it over
 // `path` and syncs the folder, so that a crash at any point leaves either the
-// old file or the new one whole. A symbolic link at `path` is written through,
-// not replaced. The new file gets the old one's permission bits, or `newMode`
-// when there was none (the umask applies in both cases). On a failure the old
-// file is untouched and the temporary one removed. *tempPath (when given)
-// receives the temporary file's name, for messages.
+// old file or the new one whole. Whatever is at the ".new" name is removed
+// first and the file created exclusively, never opened through a link, a pipe
+// or a device found there. A symbolic link at `path` is written through, not
+// replaced; one that leads nowhere is left as it is (kReplaceDanglingLink,
+// with the system's reason in *error). The new file gets the old one's
+// permission bits, or `newMode` when there was none (the umask applies in
+// both cases). On a failure the old file is untouched and the temporary one
+// removed. *tempPath (when given) receives the temporary file's name, for
+// messages (the link's own name for kReplaceDanglingLink).
 //
 // `stopBeforeRename` is a test seam: the call ends after the temporary file
 // has been written and synced, as if the process died there, and returns
@@ -72,5 +77,9 @@ constexpr int kReplaceStopped = 4;       // stopped before the rename, as asked
 int ReplaceFileAtomically(const std::string& path, const void* bytes, size_t size, mode_t newMode,
                           int* error, std::string* tempPath = nullptr,
                           bool stopBeforeRename = false);
+
+// Test seam: while `error` is not 0, writing every new file fails with it
+// (ENOSPC stands for a full disk), after the file was created.
+void FailNewFileWritesForTesting(int error);
 
 }  // namespace tav

@@ -147,8 +147,12 @@ int FileRegistry::Flush() {
     if (step != kReplaceOk) {
         const char* failure = step == kReplaceCannotCreate  ? "cannot create"
                               : step == kReplaceCannotWrite ? "cannot write"
-                                                            : "cannot replace the settings with";
-        const std::string problem = std::string(failure) + " " + temp + ": " + std::strerror(error);
+                              : step == kReplaceDanglingLink
+                                  ? "cannot write through the symbolic link"
+                                  : "cannot replace the settings with";
+        std::string problem = std::string(failure) + " " + temp + ": " + std::strerror(error);
+        if (step == kReplaceDanglingLink)
+            problem += " (the link is kept; make what it points to, or remove the link)";
         std::fprintf(stderr, "tavrelon: %s; the settings were not saved\n", problem.c_str());
         flushProblem_ = Utf8ToUtf16(problem);
         return kRegistryFailed;

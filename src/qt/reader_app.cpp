@@ -1,9 +1,10 @@
 #include "qt/reader_app.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QScreen>
 #include <chrono>
 #include <cstdio>
@@ -81,8 +82,7 @@ bool DisplayOpened(bool chosenHere) {
 // Makes this process the running copy on the socket `socketName`, holding
 // `lock`, or hands the launch over to the one that is. False, with the
 // process's exit status, when this process is to end.
-bool ClaimRunningCopy(const QString& socketName, QLockFile* lock, int* exitStatus) {
-    lock->setStaleLockTime(0);  // held for the life of the process, however long
+bool ClaimRunningCopy(const QString& socketName, StartLock* lock, int* exitStatus) {
     switch (BecomeTheRunningCopy(socketName, lock, kHandOverTimeoutMs)) {
         case Claim::kHandedOver:
             *exitStatus = 0;
@@ -169,6 +169,16 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
         return PrintInstead("no display is available (DISPLAY and WAYLAND_DISPLAY are unset)",
                             today);
     }
+    // A copy that already runs on these settings takes over; this process
+    // then ends at once without reading or touching them. Asked before the
+    // display is opened, so that the start lock is held from the first
+    // moments of a launch (a --quit sent right after it then finds it).
+    const std::string registryPath = FileRegistry::DefaultPath();
+    const QString socketName = InstanceSocketName(SettingsFolder(registryPath));
+    StartLock startLock(InstanceLockPath(SettingsFolder(registryPath)));
+    if (int status = 0; !ClaimRunningCopy(socketName, &startLock, &status)) {
+        return status;
+    }
     QApplication app(argc, argv);
     if (!DisplayOpened(platformChosenHere)) {
         return PrintInstead("the display cannot be opened", today);
@@ -176,34 +186,36 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
     QApplication::setApplicationName(QStringLiteral("Tavrelon"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrelon"));
     QApplication::setQuitOnLastWindowClosed(false);
-
-    // A copy that already runs on these settings takes over; this process
-    // then ends at once without reading or touching them.
-    const std::string registryPath = FileRegistry::DefaultPath();
-    const QString socketName = InstanceSocketName(SettingsFolder(registryPath));
-    QLockFile startLock(InstanceLockPath(SettingsFolder(registryPath)));
-    if (int status = 0; !ClaimRunningCopy(socketName, &startLock, &status)) {
-        return status;
-    }
     const InstalledPlatform platform(registryPath);
 
     ReaderWindow* windowPointer = nullptr;
     bool quitOnceShown = false;  // a --quit that came while the reader was starting
-    InstanceServer server(
-        [&windowPointer, &quitOnceShown](const QByteArray& request) -> QByteArray {
-            if (windowPointer == nullptr) {
-                quitOnceShown = quitOnceShown || request == kRequestQuit;
-                return kAnswerStarting;
-            }
-            if (request == kRequestLaunch) {
+    InstanceServer server([&windowPointer, &quitOnceShown](const QByteArray& line) -> QByteArray {
+        const Request request = ReadRequest(line.constData(), static_cast<size_t>(line.size()));
+        if (windowPointer == nullptr) {
+            quitOnceShown = quitOnceShown || request == Request::kQuit;
+            return kAnswerStarting;
+        }
+        switch (request) {
+            case Request::kLaunch:
                 return windowPointer->AnswerLaunch();
-            }
-            if (request == kRequestQuit) {
-                windowPointer->RequestQuit();
+            case Request::kQuit:
+                // A copy that is ending (behind the box that says its
+                // settings could not be saved, say) says so at once.
+                if (windowPointer->ending())
+                    return kAnswerEnding;
+                // Answered first and done from the event loop, whichever
+                // loop runs (a message box's included): ending the
+                // reader here could keep the caller waiting behind a box.
+                QMetaObject::invokeMethod(
+                    windowPointer, [window = windowPointer] { window->RequestQuit(); },
+                    Qt::QueuedConnection);
                 return kAnswerBye;
-            }
-            return kAnswerUnknown;
-        });
+            case Request::kUnknown:
+                break;
+        }
+        return kAnswerUnknown;
+    });
     QString listenError;
     if (!server.Listen(socketName, &listenError)) {
         // The reader works without it; only a second launch would not find it.
@@ -253,9 +265,17 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
 int RunQuit(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString folder = SettingsFolder(FileRegistry::DefaultPath());
-    switch (
-        QuitRunningCopy(InstanceSocketName(folder), InstanceLockPath(folder), kHandOverTimeoutMs)) {
+    // A launch made a moment ago may not have reached its start lock yet.
+    char exe[4096];
+    const ssize_t exeSize = readlink("/proc/self/exe", exe, sizeof(exe));
+    const QByteArray exePath(exe, exeSize > 0 ? static_cast<qsizetype>(exeSize) : 0);
+    const auto startingCopy = [&exePath] { return AnotherCopyJustStarted(exePath, 2000); };
+    switch (QuitRunningCopy(InstanceSocketName(folder), InstanceLockPath(folder),
+                            kHandOverTimeoutMs, startingCopy)) {
         case QuitResult::kAnswered:
+            return 0;
+        case QuitResult::kEnding:
+            std::fputs("tavrelon: the running copy is already ending\n", stderr);
             return 0;
         case QuitResult::kNoAnswer:
             std::fputs("tavrelon: the running copy does not answer\n", stderr);

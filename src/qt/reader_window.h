@@ -134,6 +134,8 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     // A request made before the loop runs (or inside a nested loop, such as
     // a message box's) is kept here so the loop is never entered afterwards.
     bool quitRequested() const { return quitRequested_; }
+    // The window is gone or going: the reader is on its way out.
+    bool ending() const { return destroyed_ || quitRequested_; }
     int32_t exitCode() const { return exitCode_; }
 
     // Ends the reader the orderly way (as message 0x3FF does); once the

@@ -1,5 +1,7 @@
 #include "qt/single_instance.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -10,58 +12,101 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QSocketNotifier>
-#include <QSysInfo>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace tav::qt {
 
 namespace {
 
-QString InstanceBaseName(const QString& configDir) {
-    const QByteArray hash =
-        QCryptographicHash::hash(QDir::cleanPath(configDir).toUtf8(), QCryptographicHash::Sha1)
-            .toHex()
-            .left(12);
-    return QStringLiteral("tavrelon-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+using Clock = std::chrono::steady_clock;
+
+// A folder of this user's, not reached through a link, that nobody else may
+// enter. `tighten`: one of ours that others may enter is closed to them.
+bool OwnPrivateFolder(const QByteArray& path, bool tighten) {
+    struct stat info {};
+    if (path.isEmpty() || lstat(path.constData(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return false;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    // Nobody but the owner can swap a folder of the owner's in the sticky
+    // temporary folder or in the owner's home, so changing its mode here
+    // changes that folder's.
+    return tighten && chmod(path.constData(), 0700) == 0;
 }
 
-// The per-user runtime folder, private to the user; empty when there is none.
-QString RuntimeFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QDir(runtime).exists() ? runtime : QString();
+// `tavrelon-<uid>` in `base`, made private, or an empty name.
+QString PrivateFolderIn(const QString& base) {
+    if (base.isEmpty() || !base.startsWith(u'/'))
+        return QString();
+    QDir().mkpath(base);
+    const QString folder = QDir(base).filePath(QStringLiteral("tavrelon-%1").arg(geteuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    return OwnPrivateFolder(path, true) ? folder : QString();
+}
+
+QString InstanceBaseName(const QString& configDir) {
+    // Two names of one folder (a link to it) are one settings file, and so
+    // one running copy. A folder that does not exist yet is named by as much
+    // of it as does.
+    std::error_code ec;
+    const std::filesystem::path real =
+        std::filesystem::weakly_canonical(QFile::encodeName(configDir).toStdString(), ec);
+    const QByteArray name = ec ? QFile::encodeName(QDir::cleanPath(configDir))
+                               : QByteArray::fromStdString(real.string());
+    const QByteArray hash =
+        QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(12);
+    return QStringLiteral("tavrelon-%1-%2").arg(geteuid()).arg(QString::fromLatin1(hash));
 }
 
 }  // namespace
 
+QString RunningCopyFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(u'/') && OwnPrivateFolder(QFile::encodeName(runtime), false))
+        return runtime;
+    QString folder = PrivateFolderIn(QDir::tempPath());
+    if (!folder.isEmpty())
+        return folder;
+    // The temporary folder's name may be taken by another user: the user's
+    // own cache folder cannot be.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!cache.startsWith(u'/')) {
+        const QString home = qEnvironmentVariable("HOME");
+        cache = home.startsWith(u'/') ? QDir(home).filePath(QStringLiteral(".cache")) : QString();
+    }
+    return PrivateFolderIn(cache);
+}
+
 QString InstanceSocketName(const QString& configDir) {
-    // Without a runtime folder the socket goes to the temporary folder (a
-    // bare name is put there), where the user id keeps names apart.
-    const QString runtime = RuntimeFolder();
-    const QString base = InstanceBaseName(configDir);
-    return runtime.isEmpty() ? base : QDir(runtime).filePath(base);
+    const QString folder = RunningCopyFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(InstanceBaseName(configDir));
 }
 
 QString InstanceLockPath(const QString& configDir) {
-    const QString runtime = RuntimeFolder();
-    return QDir(runtime.isEmpty() ? QDir::tempPath() : runtime)
-        .filePath(InstanceBaseName(configDir) + QStringLiteral(".lock"));
+    const QString socket = InstanceSocketName(configDir);
+    return socket.isEmpty() ? QString() : socket + QStringLiteral(".lock");
 }
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The longest request or answer line either side takes.
-constexpr qsizetype kMaxLine = 4096;
-
 // The file of the socket `name`: a bare name lives in the temporary folder.
 QByteArray SocketPath(const QString& name) {
+    if (name.isEmpty())
+        return QByteArray();
     return QFile::encodeName(name.startsWith(u'/') ? name : QDir(QDir::tempPath()).filePath(name));
 }
 
@@ -100,13 +145,14 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
 bool ReadWhatCame(int fd, QByteArray* into, qsizetype limit) {
     char buffer[256];
     while (into->size() < limit) {
-        const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+        const auto room = static_cast<size_t>(std::min<qsizetype>(limit - into->size(), 256));
+        const ssize_t n = recv(fd, buffer, room, 0);
         if (n > 0)
             into->append(buffer, n);
         else if (n < 0 && errno == EINTR)
             continue;
         else
-            return n < 0 && errno == EAGAIN;
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
     return true;
 }
@@ -131,52 +177,173 @@ bool WriteAll(int fd, const QByteArray& bytes, Clock::time_point deadline) {
     return true;
 }
 
+// Whether the other end of the connected socket `fd` is this user.
+bool PeerIsThisUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof(peer) &&
+           peer.uid == geteuid();
+}
+
 // A descriptor closed when it goes out of scope.
 struct Descriptor {
     int fd = -1;
-    ~Descriptor() {
+    ~Descriptor() { Reset(-1); }
+    void Reset(int other) {
         if (fd >= 0)
             close(fd);
+        fd = other;
     }
 };
+
+enum class Connected { kYes, kNobody, kBusy };
+
+// Connects `socket` (made here) to `address` by `deadline`. A listener whose
+// queue of calls is full is waited for, in the system while it takes calls
+// and with growing pauses in between, as long as the time allows: a copy
+// that is starting takes its calls only once it gets to its event loop.
+Connected ConnectInTime(Descriptor* socket, const sockaddr_un& address,
+                        Clock::time_point deadline) {
+    int pauseMs = 5;
+    while (true) {
+        socket->Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (socket->fd < 0)
+            return Connected::kNobody;
+        // SO_SNDTIMEO bounds a connect that waits for room in the queue (0
+        // would wait for ever).
+        const int waitMs = std::max(Left(deadline), 1);
+        timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
+        setsockopt(socket->fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
+        if (connect(socket->fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+            return Connected::kYes;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EINPROGRESS)
+            return Connected::kNobody;  // nobody listens (refused, no file)
+        const int left = Left(deadline);
+        if (left == 0)
+            return Connected::kBusy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pauseMs, left)));
+        pauseMs = std::min(pauseMs * 2, 100);
+    }
+}
 
 }  // namespace
 
 ContactResult ContactRunningCopy(const QString& name, const char* request, int timeoutMs,
                                  QByteArray* answer) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const QByteArray path = SocketPath(name);
     sockaddr_un address{};
-    if (!SocketAddress(SocketPath(name), &address))
+    if (!SocketAddress(path, &address))
         return ContactResult::kNoRunningCopy;
-    Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
-    if (socket.fd < 0)
+    // Only a socket of this user's can be the running copy's; anything else
+    // there is nobody (and is replaced when this process listens).
+    struct stat info {};
+    if (lstat(path.constData(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != geteuid())
         return ContactResult::kNoRunningCopy;
-    if (connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        // A full backlog: a copy listens but has not taken its calls yet.
-        if (errno != EAGAIN && errno != EINPROGRESS)
+    Descriptor socket;
+    switch (ConnectInTime(&socket, address, deadline)) {
+        case Connected::kNobody:
             return ContactResult::kNoRunningCopy;
-        int problem = 0;
-        socklen_t size = sizeof(problem);
-        if (!WaitFor(socket.fd, POLLOUT, deadline) ||
-            getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &problem, &size) != 0 || problem != 0)
-            return ContactResult::kNoRunningCopy;
+        case Connected::kBusy:
+            return ContactResult::kNoAnswer;
+        case Connected::kYes:
+            break;
     }
+    // Whoever listens must be this user, or it learns nothing of ours.
+    if (!PeerIsThisUser(socket.fd))
+        return ContactResult::kNoRunningCopy;
+    const int flags = fcntl(socket.fd, F_GETFL);
+    if (flags < 0 || fcntl(socket.fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return ContactResult::kNoAnswer;
     if (!WriteAll(socket.fd, QByteArray(request) + '\n', deadline))
         return ContactResult::kNoAnswer;
     QByteArray line;
+    size_t length = 0;
     while (true) {
-        const bool open = ReadWhatCame(socket.fd, &line, kMaxLine);
-        if (line.contains('\n'))
+        const bool open = ReadWhatCame(socket.fd, &line, kMaxRequestLine);
+        const RequestLine found = FindRequestLine(line.constData(), line.size(), &length);
+        if (found == RequestLine::kWhole)
             break;
         // Closed without a whole answer, an answer that is none of ours, or
         // nothing in time.
-        if (!open || line.size() >= kMaxLine || !WaitFor(socket.fd, POLLIN, deadline))
+        if (!open || found == RequestLine::kTooLong || !WaitFor(socket.fd, POLLIN, deadline))
             return ContactResult::kNoAnswer;
     }
-    if (answer != nullptr) {
-        *answer = line.left(line.indexOf('\n'));
-    }
+    if (answer != nullptr)
+        *answer = line.left(static_cast<qsizetype>(length));
     return ContactResult::kAnswered;
+}
+
+StartLock::StartLock(QString path) : path_(QFile::encodeName(path)) {}
+
+StartLock::~StartLock() {
+    Unlock();
+}
+
+StartLock::Try StartLock::TryLock() {
+    if (fd_ >= 0)
+        return Try::kTaken;
+    if (path_.isEmpty())
+        return Try::kUnavailable;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // Never through a link, and never waiting on a pipe put there.
+        Descriptor file{
+            open(path_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600)};
+        // ELOOP: a link there; EACCES: another user's file.
+        if (file.fd < 0 && errno != ELOOP && errno != EACCES)
+            return Try::kUnavailable;
+        struct stat info {};
+        const bool ours = file.fd >= 0 && fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                          info.st_uid == geteuid();
+        if (!ours) {
+            // Not this user's lock file: removed and made again, where it
+            // can be (it cannot in another user's sticky folder).
+            if (unlink(path_.constData()) != 0)
+                return Try::kUnavailable;
+            continue;
+        }
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (fcntl(file.fd, F_OFD_SETLK, &whole) != 0)
+            return errno == EAGAIN || errno == EACCES ? Try::kHeld : Try::kUnavailable;
+        // The holder's process id, for people and tests looking at it.
+        const QByteArray pid = QByteArray::number(getpid()) + '\n';
+        if (ftruncate(file.fd, 0) == 0) {
+            [[maybe_unused]] const ssize_t n =
+                pwrite(file.fd, pid.constData(), static_cast<size_t>(pid.size()), 0);
+        }
+        fd_ = file.fd;
+        file.fd = -1;
+        return Try::kTaken;
+    }
+    return Try::kUnavailable;
+}
+
+void StartLock::Unlock() {
+    if (fd_ < 0)
+        return;
+    // Emptied while still held, so that no process id outlives its holder.
+    [[maybe_unused]] const int emptied = ftruncate(fd_, 0);
+    close(fd_);
+    fd_ = -1;
+}
+
+bool StartLockHeld(const QString& lockPath) {
+    if (lockPath.isEmpty())
+        return false;
+    Descriptor file{open(QFile::encodeName(lockPath).constData(),
+                         O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+    struct stat info {};
+    if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != geteuid())
+        return false;
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    return fcntl(file.fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 namespace {
@@ -192,12 +359,16 @@ ContactResult HandOver(const QString& socketName, int timeoutMs) {
     return result;
 }
 
+// Time enough for one exchange, even near the end of a longer wait.
+constexpr int kLeastExchangeMs = 500;
+
 }  // namespace
 
-Claim BecomeTheRunningCopy(const QString& socketName, QLockFile* lock, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+Claim BecomeTheRunningCopy(const QString& socketName, StartLock* lock, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int pauseMs = 10;
     while (true) {
-        switch (HandOver(socketName, timeoutMs)) {
+        switch (HandOver(socketName, std::max(Left(deadline), kLeastExchangeMs))) {
             case ContactResult::kAnswered:
                 return Claim::kHandedOver;
             case ContactResult::kNoAnswer:
@@ -207,68 +378,124 @@ Claim BecomeTheRunningCopy(const QString& socketName, QLockFile* lock, int timeo
         }
         // Nobody takes over: take the lock, or wait for whoever holds it (a
         // copy that is starting, or ending) to listen or to go.
-        if (lock->tryLock(100)) {
-            // Someone may have finished starting just before the lock came free.
-            if (HandOver(socketName, timeoutMs) == ContactResult::kAnswered) {
-                lock->unlock();
-                return Claim::kHandedOver;
-            }
-            return Claim::kClaimed;
+        switch (lock->TryLock()) {
+            case StartLock::Try::kTaken:
+                // Someone may have finished starting just before the lock came free.
+                if (HandOver(socketName, kLeastExchangeMs) == ContactResult::kAnswered) {
+                    lock->Unlock();
+                    return Claim::kHandedOver;
+                }
+                return Claim::kClaimed;
+            case StartLock::Try::kUnavailable:
+                return Claim::kClaimed;  // no lock can be had here: run without one
+            case StartLock::Try::kHeld:
+                break;
         }
-        if (lock->error() != QLockFile::LockFailedError) {
-            return Claim::kClaimed;  // no lock can be had here: run without one
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
+        if (Clock::now() > deadline)
             return Claim::kNoAnswer;
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        pauseMs = std::min(pauseMs * 2, 100);
     }
 }
 
-bool StartLockHeld(const QString& lockPath) {
-    QLockFile lock(lockPath);
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0)
-        return false;
-    // A lock written on another machine (a shared runtime folder) cannot be
-    // checked: it counts as held, and the wait is bounded anyway.
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return true;
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
-QuitResult QuitRunningCopy(const QString& socketName, const QString& lockPath, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+QuitResult QuitRunningCopy(const QString& socketName, const QString& lockPath, int timeoutMs,
+                           const std::function<bool()>& startingCopy) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
-        switch (ContactRunningCopy(socketName, kRequestQuit, timeoutMs, nullptr)) {
+        QByteArray answer;
+        switch (ContactRunningCopy(socketName, kRequestQuit,
+                                   std::max(Left(deadline), kLeastExchangeMs), &answer)) {
             case ContactResult::kAnswered:
-                return QuitResult::kAnswered;
+                return answer == kAnswerEnding ? QuitResult::kEnding : QuitResult::kAnswered;
             case ContactResult::kNoAnswer:
                 return QuitResult::kNoAnswer;
             case ContactResult::kNoRunningCopy:
                 break;
         }
-        if (!StartLockHeld(lockPath))
+        // Nobody listens: a copy may hold the lock and not listen yet, or
+        // have been launched a moment ago and not have reached the lock.
+        if (!StartLockHeld(lockPath) && !(startingCopy && startingCopy()))
             return QuitResult::kNoRunningCopy;
-        if (std::chrono::steady_clock::now() > deadline)
+        if (Clock::now() > deadline)
             return QuitResult::kStillStarting;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-// One caller of the running copy: its descriptor, what it sent so far, and
-// the notifier that says when it sends more.
+namespace {
+
+// The fields of /proc/PID/stat after the command's name: [0] is the state,
+// [19] the start time in clock ticks. Empty when it cannot be read.
+std::vector<std::string> ProcessStat(const std::string& pid) {
+    QFile file(QString::fromStdString("/proc/" + pid + "/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.read(4096);
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    std::vector<std::string> fields;
+    for (const QByteArray& field : text.mid(close + 1).simplified().split(' '))
+        fields.push_back(field.toStdString());
+    return fields.size() > 19 ? fields : std::vector<std::string>{};
+}
+
+}  // namespace
+
+bool AnotherCopyJustStarted(const QByteArray& exePath, int withinMs) {
+    const std::vector<std::string> self = ProcessStat("self");
+    if (self.empty() || exePath.isEmpty())
+        return false;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    const long long earliest =
+        std::atoll(self[19].c_str()) - static_cast<long long>(withinMs) * ticks / 1000;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return false;
+    const std::string ownPid = std::to_string(getpid());
+    bool found = false;
+    while (const dirent* entry = readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos ||
+            pid == ownPid)
+            continue;
+        struct stat info {};
+        if (stat(("/proc/" + pid).c_str(), &info) != 0 || info.st_uid != geteuid())
+            continue;
+        char exe[4096];
+        const ssize_t n = readlink(("/proc/" + pid + "/exe").c_str(), exe, sizeof(exe));
+        if (n <= 0 || QByteArray(exe, n) != exePath)
+            continue;
+        const std::vector<std::string> fields = ProcessStat(pid);
+        if (fields.empty() || fields[0] == "Z" || fields[0] == "X")
+            continue;
+        if (std::atoll(fields[19].c_str()) >= earliest) {
+            found = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+// One caller of the running copy: its descriptor, what it sent so far, the
+// notifier that says when it sends more, and the timer that lets it go when
+// it says nothing.
 struct InstanceServer::Caller {
     int fd = -1;
     QByteArray received;
     std::unique_ptr<QSocketNotifier> notifier;
-    // A caller is let go from its own notifier's signal: the notifier is
+    std::unique_ptr<QTimer> timer;
+    // A caller is let go from its own notifier's or timer's signal: they are
     // silenced now and deleted once that signal has returned.
     ~Caller() {
         if (notifier != nullptr) {
             notifier->setEnabled(false);
             notifier.release()->deleteLater();
+        }
+        if (timer != nullptr) {
+            timer->stop();
+            timer.release()->deleteLater();
         }
         if (fd >= 0)
             close(fd);
@@ -281,12 +508,42 @@ InstanceServer::InstanceServer(Handler handler, QObject* parent)
 InstanceServer::~InstanceServer() {
     callers_.clear();
     listener_.reset();
+    resume_.reset();
     if (fd_ >= 0) {
         close(fd_);
         // The socket file goes with the copy that listened on it.
         unlink(path_.constData());
     }
 }
+
+namespace {
+
+// Removes the folders `path`.XXXXXX that a copy of this user's, killed while
+// it made its socket, left beside it (the caller holds the start lock, so
+// none of them is being used).
+void RemoveLeftovers(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray prefix = path.mid(slash + 1) + '.';
+    DIR* dir = opendir(folder.constData());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6)
+            continue;
+        const QByteArray leftover = folder + '/' + name;
+        struct stat info {};
+        if (lstat(leftover.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != geteuid())
+            continue;
+        unlink((leftover + "/s").constData());
+        rmdir(leftover.constData());
+    }
+    closedir(dir);
+}
+
+}  // namespace
 
 bool InstanceServer::Listen(const QString& name, QString* error) {
     const auto fail = [error](const QString& what) {
@@ -298,6 +555,7 @@ bool InstanceServer::Listen(const QString& name, QString* error) {
     sockaddr_un address{};
     if (!SocketAddress(path, &address))
         return fail(QStringLiteral("the socket name %1 is too long").arg(QFile::decodeName(path)));
+    RemoveLeftovers(path);
     // Made in a private folder beside its place and then moved there, so it
     // is never reachable by other users, even for a moment.
     QByteArray folder = path + ".XXXXXX";
@@ -307,10 +565,11 @@ bool InstanceServer::Listen(const QString& name, QString* error) {
     const QByteArray staged = folder + "/s";
     sockaddr_un stagedAddress{};
     Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
+    // A queue long enough for many launches at once (the system caps it).
     const bool made = SocketAddress(staged, &stagedAddress) && socket.fd >= 0 &&
                       bind(socket.fd, reinterpret_cast<const sockaddr*>(&stagedAddress),
                            sizeof(stagedAddress)) == 0 &&
-                      chmod(staged.constData(), 0600) == 0 && listen(socket.fd, 16) == 0;
+                      chmod(staged.constData(), 0600) == 0 && listen(socket.fd, SOMAXCONN) == 0;
     const int madeError = errno;
     // The caller found nobody answering on this name, so a socket file that
     // is still there belongs to a copy that ended without cleaning up:
@@ -328,24 +587,58 @@ bool InstanceServer::Listen(const QString& name, QString* error) {
     path_ = path;
     listener_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
     connect(listener_.get(), &QSocketNotifier::activated, this, &InstanceServer::OnNewConnection);
+    resume_ = std::make_unique<QTimer>();
+    resume_->setSingleShot(true);
+    connect(resume_.get(), &QTimer::timeout, this, &InstanceServer::ResumeListening);
     return true;
 }
 
+void InstanceServer::PauseListening() {
+    listener_->setEnabled(false);
+    resume_->start(100);
+}
+
+void InstanceServer::ResumeListening() {
+    if (listener_ != nullptr && callers_.size() < static_cast<size_t>(kMaxCallers))
+        listener_->setEnabled(true);
+}
+
 void InstanceServer::OnNewConnection() {
-    while (true) {
+    while (callers_.size() < static_cast<size_t>(kMaxCallers)) {
         const int fd = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            // Out of descriptors (or memory): the call stays queued, and the
+            // socket stays readable; waiting for it again at once would spin.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseListening();
             return;  // none left (or none to be had now)
+        }
+        if (!PeerIsThisUser(fd)) {
+            close(fd);
+            continue;
         }
         auto caller = std::make_unique<Caller>();
         caller->fd = fd;
         caller->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(caller->notifier.get(), &QSocketNotifier::activated, this,
                 [this, fd] { OnCallerReadable(fd); });
+        caller->timer = std::make_unique<QTimer>();
+        caller->timer->setSingleShot(true);
+        connect(caller->timer.get(), &QTimer::timeout, this, [this, fd] { LetGo(fd); });
+        caller->timer->start(kCallerTimeoutMs);
         callers_[fd] = std::move(caller);
     }
+    // As many callers as are heard at once: the rest wait in the queue
+    // until one of them goes.
+    listener_->setEnabled(false);
+}
+
+void InstanceServer::LetGo(int fd) {
+    callers_.erase(fd);
+    if (!resume_->isActive())
+        ResumeListening();
 }
 
 void InstanceServer::OnCallerReadable(int fd) {
@@ -353,22 +646,27 @@ void InstanceServer::OnCallerReadable(int fd) {
     if (it == callers_.end())
         return;
     Caller& caller = *it->second;
-    const bool open = ReadWhatCame(fd, &caller.received, kMaxLine + 1);
-    const bool whole = caller.received.contains('\n');
+    const bool open = ReadWhatCame(fd, &caller.received, kMaxRequestLine);
+    size_t length = 0;
+    const RequestLine found =
+        FindRequestLine(caller.received.constData(), caller.received.size(), &length);
     // Let go: more than a request of ours, or closed before a whole one came.
-    if (caller.received.size() > kMaxLine || (!open && !whole)) {
-        callers_.erase(it);
+    if (found == RequestLine::kTooLong || (!open && found != RequestLine::kWhole)) {
+        LetGo(fd);
         return;
     }
-    if (!whole)
+    if (found != RequestLine::kWhole)
         return;
-    const QByteArray request = caller.received.left(caller.received.indexOf('\n')).trimmed();
+    const QByteArray request = caller.received.left(static_cast<qsizetype>(length));
     // The handler may run a whole command (even one that ends the reader,
     // or runs a dialog's own loop); the caller is heard no more meanwhile,
     // and answered only once the handler has returned.
     std::unique_ptr<Caller> taken = std::move(it->second);
     callers_.erase(it);
     taken->notifier->setEnabled(false);
+    taken->timer->stop();
+    if (!resume_->isActive())
+        ResumeListening();
     const QByteArray reply = handler_(request);
     WriteAll(taken->fd, reply + '\n', Clock::now() + std::chrono::milliseconds(1000));
 }

@@ -110,6 +110,12 @@ size_t DocumentCheckText(const DocumentCheck& check, char* out, size_t capacity)
                               "the record at offset %u runs past the end of the document",
                               check.offset);
             break;
+        case kDocumentDataPastSize:
+            n = std::snprintf(out, capacity,
+                              "%u bytes of compressed data are left over after the %u bytes the "
+                              "header declares",
+                              check.count, check.offset);
+            break;
         case kDocumentTrailingBytes:
             n = std::snprintf(out, capacity, "%u bytes follow the end marker at offset %u",
                               check.count, check.offset);

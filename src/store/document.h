@@ -120,11 +120,14 @@ constexpr int32_t kDocumentFirstRecordEmpty = 3;  // no text in a first record t
 constexpr int32_t kDocumentTrailingBytes = 4;    // bytes follow the end marker (ignored by readers)
 constexpr int32_t kDocumentLastTextUnended = 5;  // the last text ends only at the loader's 0
                                                  // (readable; a compiled lesson has its own)
+constexpr int32_t kDocumentDataPastSize = 6;     // compressed data is left over once the header's
+                                                 // uncompressed size is made (LoadLessonChecked)
 
 struct DocumentCheck {
     int32_t problem;  // kDocument*
-    uint32_t offset;  // where: the record that runs past, or the end marker
-    uint32_t count;   // kDocumentTrailingBytes: how many bytes follow
+    uint32_t offset;  // where: the record that runs past, the end marker, or the declared size
+    uint32_t count;   // kDocumentTrailingBytes: how many bytes follow;
+                      // kDocumentDataPastSize: how many compressed bytes are left over
 };
 
 // Walks the `size` bytes of a document record by record, as the loader
@@ -137,7 +140,8 @@ DocumentCheck CheckDocument(const uint8_t* document, uint32_t size);
 
 // Whether the check means the document cannot be read at all.
 inline bool DocumentUnreadable(const DocumentCheck& check) {
-    return check.problem == kDocumentStartsAtItsEnd || check.problem == kDocumentRecordRunsPast;
+    return check.problem == kDocumentStartsAtItsEnd || check.problem == kDocumentRecordRunsPast ||
+           check.problem == kDocumentDataPastSize;
 }
 
 // One sentence for the check (lower case, no full stop) in `out`

@@ -18,7 +18,9 @@ void SetError(int32_t* error, int32_t code) {
 
 }  // namespace
 
-uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error) {
+uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error, uint32_t* used) {
+    if (used != nullptr)
+        *used = 0;
     if (u == 0) {
         SetError(error, kLoadEmpty);
         return nullptr;
@@ -83,6 +85,8 @@ uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error) {
     buffer[u] = 0;
     buffer[u + 1] = 0;
     buffer[u + 2] = 0;
+    if (used != nullptr)
+        *used = static_cast<uint32_t>(inPos - in);
     return buffer;
 }
 
@@ -128,12 +132,17 @@ uint8_t* LoadLessonChecked(int32_t lesson, int32_t* error, DocumentCheck* check,
     uint32_t available = data.size - kResourceHeaderSize;
     if (available > compressed)
         available = compressed;
+    uint32_t used = 0;
     uint8_t* document =
-        UnCompress(data.bytes + kResourceHeaderSize, available, uncompressed, error);
+        UnCompress(data.bytes + kResourceHeaderSize, available, uncompressed, error, &used);
     if (document == nullptr)
         return document;
     if (lesson != kOutlineLesson) {
-        const DocumentCheck walk = CheckDocument(document, uncompressed);
+        DocumentCheck walk = CheckDocument(document, uncompressed);
+        // Data left over once the declared size is reached means the header
+        // understates the lesson: what it declares is only its beginning.
+        if (!DocumentUnreadable(walk) && used < available)
+            walk = DocumentCheck{kDocumentDataPastSize, uncompressed, available - used};
         if (check != nullptr)
             *check = walk;
         if (DocumentUnreadable(walk)) {

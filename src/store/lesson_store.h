@@ -41,14 +41,14 @@ constexpr bool IsLessonNumber(int32_t n) {
 // Loads lesson `lesson` (1..163, or kOutlineLesson) through gPlatform.resources.
 // A lesson's document (not the outline's, which has records of its own) is
 // walked before it is handed out: one that starts at its end marker or whose
-// records run past its bytes fails with kLoadMalformed, so that no reader
-// shows or copies part of a damaged lesson as if it were whole.
-// Returns a new buffer holding the U document bytes followed by
-// kDocumentPadding zero bytes (the end marker at index U first); the caller owns it and releases it
-// with tav::Free. On failure returns nullptr and, when `error` is given, stores a kLoad* code in
-// it. A lesson below 1 returns nullptr and leaves *error untouched.
-// `bufferSize` (optional, out) receives the buffer's size, U + kDocumentPadding,
-// on success only.
+// records run past its bytes, or whose compressed data holds more than its
+// header's uncompressed size (the rest of the lesson cut off), fails with kLoadMalformed, so that
+// no reader shows or copies part of a damaged lesson as if it were whole. Returns a new buffer
+// holding the U document bytes followed by kDocumentPadding zero bytes (the end marker at index U
+// first); the caller owns it and releases it with tav::Free. On failure returns nullptr and, when
+// `error` is given, stores a kLoad* code in it. A lesson below 1 returns nullptr and leaves *error
+// untouched. `bufferSize` (optional, out) receives the buffer's size, U + kDocumentPadding, on
+// success only.
 uint8_t* LoadLesson(int32_t lesson, int32_t* error, uint32_t* bufferSize = nullptr);
 
 // LoadLesson that also stores what the walk found in *check (optional;
@@ -66,7 +66,10 @@ const char* LoadErrorText(int32_t code);
 // kLoadBufferError (the data did not make exactly u bytes, or a token reached
 // outside the input or before the output's start); only the last shows the
 // "UnCompress() buffer error!" box. Never reads past in + c.
-uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error);
+// `used` (optional, out) receives how many of the `c` bytes made the u bytes,
+// on success only (0 otherwise): fewer than `c` when data is left over.
+uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error,
+                    uint32_t* used = nullptr);
 
 // Reads a big-endian 16-bit number.
 inline uint16_t ReadBigEndian16(const uint8_t* p) {

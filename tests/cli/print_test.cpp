@@ -287,10 +287,9 @@ TEST_F(PrintTest, RtfIsTheDocumentOfThePrintedText) {
     EXPECT_EQ(now.out, Tavrelon("--rtf 66").out);
 }
 
-// A lesson whose header claims an uncompressed size of 1 decodes to one
-// byte whose record runs past the document: every mode refuses it, in the
-// words of `almanac check`, and nothing is printed as if it were the lesson.
-TEST_F(PrintTest, ADamagedLessonIsRefusedNotPrinted) {
+// The built-in pack with the uncompressed size U of one lesson's header
+// set to `size`, written to `file`.
+void WritePackWithDeclaredSize(const std::filesystem::path& file, int lesson, uint16_t size) {
     std::string pack = ReadWhole(kPack);
     const auto u16 = [&pack](size_t at) {
         return static_cast<uint32_t>(static_cast<uint8_t>(pack[at]) |
@@ -300,30 +299,55 @@ TEST_F(PrintTest, ADamagedLessonIsRefusedNotPrinted) {
     size_t blob = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const size_t entry = 8 + 10 * i;
-        if (u16(entry) == 1100)
+        if (u16(entry) == static_cast<uint32_t>(1000 + lesson))
             blob = u16(entry + 2) | u16(entry + 4) << 16;
     }
-    ASSERT_NE(blob, 0u) << "lesson 100 is in the pack";
-    pack[blob + 8] = 0;  // the uncompressed size U, big-endian: 1
-    pack[blob + 9] = 1;
-    WriteWhole(dir / "damaged.pack", pack);
-    const std::string damaged = "--almanac " + Quote((dir / "damaged.pack").string());
+    ASSERT_NE(blob, 0u) << "lesson " << lesson << " is in the pack";
+    pack[blob + 8] = static_cast<char>(size >> 8);  // big-endian
+    pack[blob + 9] = static_cast<char>(size & 0xFF);
+    WriteWhole(file, pack);
+}
 
-    const CommandResult check = RunCommand(
-        Quote(ALMANAC_EXE) + " check " + Quote((dir / "damaged.pack").string()), dir.path());
-    EXPECT_EQ(check.status, 1);
-    const std::string words = "the record at offset 0 runs past the end of the document";
-    EXPECT_NE(check.out.find("lesson 100 (resource 1100): " + words), std::string::npos)
-        << check.out;
-    for (const char* mode : {"--print 100", "--rtf 100"}) {
-        SCOPED_TRACE(mode);
-        const CommandResult r = Tavrelon(damaged + " " + mode);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(r.out.empty()) << r.out;
-        EXPECT_NE(r.err.find("lesson 100 cannot be loaded: " + words), std::string::npos) << r.err;
+// A lesson whose header understates its uncompressed size decodes to the
+// first bytes of its document only: one byte leaves a record cut short, ten
+// bytes a title alone with the rest of the data unused. Every mode refuses
+// it, in the words of `almanac check`, and nothing is printed as if it were
+// the lesson.
+TEST_F(PrintTest, ADamagedLessonIsRefusedNotPrinted) {
+    const struct {
+        int lesson;
+        uint16_t size;
+        const char* words;  // what almanac check and the reader say
+    } cases[] = {
+        {100, 1, "the record at offset 0 runs past the end of the document"},
+        {5, 10, "bytes of compressed data are left over after the 10 bytes the header declares"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lesson);
+        const std::filesystem::path file = dir / "damaged.pack";
+        WritePackWithDeclaredSize(file, c.lesson, c.size);
+        const std::string damaged = "--almanac " + Quote(file.string());
+        const std::string n = std::to_string(c.lesson);
+
+        const CommandResult check =
+            RunCommand(Quote(ALMANAC_EXE) + " check " + Quote(file.string()), dir.path());
+        EXPECT_EQ(check.status, 1);
+        const std::string where =
+            "lesson " + n + " (resource " + std::to_string(1000 + c.lesson) + "): ";
+        EXPECT_NE(check.out.find(where), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find(c.words), std::string::npos) << check.out;
+        for (const std::string mode : {"--print ", "--rtf "}) {
+            SCOPED_TRACE(mode);
+            const CommandResult r = Tavrelon(damaged + " " + mode + n);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.out.empty()) << r.out;
+            EXPECT_NE(r.err.find("lesson " + n + " cannot be loaded: "), std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+        }
+        // Its neighbours are whole.
+        EXPECT_EQ(Tavrelon(damaged + " --print " + std::to_string(c.lesson + 1)).status, 0);
     }
-    // Its neighbours are whole.
-    EXPECT_EQ(Tavrelon(damaged + " --print 101").status, 0);
 }
 
 TEST_F(PrintTest, AlmanacFileReplacesTheBuiltInOne) {

@@ -4,14 +4,25 @@
 // ends it, and the settings file then holds what the reader remembers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/run_command.h"
 #include "qt/display_servers.h"
@@ -391,6 +402,174 @@ TEST_F(ReaderEndToEnd, AQuitRightAfterALaunchOverAKilledCopyEndsIt) {
         EXPECT_EQ(quit.status, 0) << quit.err;
         EXPECT_EQ(ReaderStatus(name), 0) << ReadWhole(dir / (name + ".err"));
     }
+}
+
+// A quit sent a moment after a launch, before that launch has got far, is
+// never lost: the new reader ends and nothing is left running.
+TEST_F(ReaderEndToEnd, AQuitRightAfterALaunchIsNeverLost) {
+    StoreSettings("");
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const std::string name = "quick" + std::to_string(round);
+        Launch(name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+        const CommandResult quit = Run("--quit");
+        EXPECT_EQ(quit.status, 0) << quit.err;
+        EXPECT_EQ(ReaderStatus(name), 0) << ReadWhole(dir / (name + ".err"));
+    }
+    EXPECT_EQ(Run("--quit").status, 1) << "nothing is left running";
+}
+
+// A reader ending behind the box that says its settings could not be
+// saved answers at once: the quit that ended it is told "bye" without
+// waiting for the box, a later one that the copy is ending.
+TEST_F(ReaderEndToEnd, AQuitWhileTheReaderEndsBehindABoxIsToldSo) {
+    // A lesson chosen by hand: the second launch brings today's, so there
+    // are settings to save at the end.
+    StoreSettings("\"Lesson\"=dword:0000000c\r\n\"Flags\"=dword:d1140044\r\n");
+    StartReader();
+    ASSERT_EQ(Run("").status, 0);
+    // A folder where the new settings file goes: the save fails.
+    std::filesystem::create_directories(Registry().string() + ".new");
+    auto start = std::chrono::steady_clock::now();
+    const CommandResult first = Run("--quit");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(ReadWhole(dir / "reader.status").empty()) << "the box holds the reader";
+    start = std::chrono::steady_clock::now();
+    const CommandResult second = Run("--quit");
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("the running copy is already ending"), std::string::npos)
+        << second.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    const pid_t reader = LockHolder(dir / "run");
+    ASSERT_GT(reader, 0);
+    ASSERT_EQ(kill(reader, SIGTERM), 0);
+    EXPECT_EQ(ReaderStatus(), 0);
+    std::filesystem::remove(Registry().string() + ".new");
+}
+
+// A quit that comes while start-up tells of a damaged settings file and a
+// refused almanac (two boxes, one after the other) ends the reader from
+// the first box, and the second is never left waiting.
+TEST_F(ReaderEndToEnd, AQuitEndsTheReaderFromItsStartUpBoxes) {
+    StoreSettings("");
+    WriteWhole(Registry(), std::string("\0\0garbage", 9));
+    WriteWhole(dir / "bad.pack", "not a pack");
+    Launch("reader", "--almanac " + Quote((dir / "bad.pack").string()));
+    ASSERT_TRUE(WaitFor([this] { return ReaderListens(); })) << ReadWhole(dir / "reader.err");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const CommandResult quit = Run("--quit");
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    EXPECT_EQ(ReaderStatus("reader", 5), 0) << "the reader ended";
+    EXPECT_EQ(Run("--quit").status, 1) << "and nothing is left running";
+}
+
+// Two users of one machine, without a runtime folder: the other user
+// plants a socket that answers "ok" and a lock that points at the victim's
+// settings, under every name the victim's reader could once be found by. The
+// victim's launch neither hands over to them nor waits on them: it starts a
+// reader of its own, which the victim's --quit ends; the other user hears
+// nothing. Root runs the two users' steps as two user ids.
+TEST_F(ReaderEndToEnd, AnotherUserCannotDenyTheReader) {
+    namespace fs = std::filesystem;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can run the reader as two users here";
+    if (!fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "no setpriv to run the reader as another user";
+    constexpr uid_t kVictim = 42421;
+    constexpr uid_t kOther = 42422;
+    const fs::path base = fs::temp_directory_path() / ("tavrelon-2u-" + std::to_string(getpid()));
+    fs::remove_all(base);
+    const fs::path tmp = base / "tmp";
+    const fs::path home = base / "home";
+    fs::create_directories(tmp);
+    fs::create_directories(home / "config" / "tavrelon");
+    fs::permissions(base, fs::perms(0755));
+    fs::permissions(tmp, fs::perms(01777));
+    const fs::path settings = home / "config" / "tavrelon" / "registry.reg";
+    WriteWhole(settings,
+               "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrovan\\Tavrelon]\n"
+               "\"FontName\"=\"David CLM\"\n");
+    for (const fs::path& p : {home, home / "config", home / "config" / "tavrelon", settings})
+        ASSERT_EQ(chown(p.c_str(), kVictim, kVictim), 0);
+
+    // The names an older reader used: the uid and a hash of the settings folder.
+    const std::string folder = (home / "config" / "tavrelon").string();
+    const CommandResult hash =
+        RunCommand("printf %s " + Quote(folder) + " | sha1sum | cut -c1-12", base);
+    ASSERT_EQ(hash.status, 0);
+    const std::string stem = "tavrelon-" + std::to_string(kVictim) + "-" + hash.out.substr(0, 12);
+    const fs::path planted = tmp / ("tavrelon-" + std::to_string(kVictim));
+    const fs::path heard = tmp / "heard";
+    const std::vector<fs::path> sockets = {tmp / stem, planted / stem};
+
+    const pid_t other = fork();
+    if (other == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kOther) != 0 || setuid(kOther) != 0)
+            _exit(99);
+        mkdir(planted.c_str(), 0777);
+        chmod(planted.c_str(), 0777);
+        (void)!symlink(settings.c_str(), (tmp / (stem + ".lock")).c_str());
+        (void)!symlink(settings.c_str(), (planted / (stem + ".lock")).c_str());
+        std::vector<pollfd> listeners;
+        for (const fs::path& path : sockets) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                chmod(path.c_str(), 0777) != 0 || ::listen(fd, 16) != 0)
+                _exit(98);
+            listeners.push_back(pollfd{fd, POLLIN, 0});
+        }
+        while (poll(listeners.data(), listeners.size(), -1) > 0) {
+            for (const pollfd& one : listeners) {
+                if ((one.revents & POLLIN) == 0)
+                    continue;
+                const int caller = ::accept(one.fd, nullptr, nullptr);
+                char buffer[256];
+                const ssize_t n = ::recv(caller, buffer, sizeof buffer, 0);
+                const int log = ::open(heard.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+                if (n > 0)
+                    (void)!::write(log, buffer, static_cast<size_t>(n));
+                ::close(log);
+                ::send(caller, "ok\n", 3, MSG_NOSIGNAL);
+                ::close(caller);
+            }
+        }
+        _exit(0);
+    }
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(sockets[1]); })) << "the other user listens";
+
+    const std::string victim =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u XDG_CACHE_HOME "
+        "QT_QPA_PLATFORM=offscreen HOME=" +
+        Quote(home.string()) + " XDG_CONFIG_HOME=" + Quote((home / "config").string()) +
+        " TMPDIR=" + Quote(tmp.string()) +
+        " TAVRELON_TODAY=2000-01-01 setpriv --reuid=" + std::to_string(kVictim) +
+        " --regid=" + std::to_string(kVictim) + " --clear-groups ";
+    const auto start = std::chrono::steady_clock::now();
+    Launch("victim", "", victim);
+    // The victim's own copy: listening in the victim's cache folder.
+    const fs::path own = home / ".cache" / ("tavrelon-" + std::to_string(kVictim)) / stem;
+    const bool runs = WaitFor([&] {
+        return fs::exists(own) && ReadWhole(settings).find("\"Program Path\"") != std::string::npos;
+    });
+    EXPECT_TRUE(runs) << ReadWhole(dir / "victim.err");
+    EXPECT_TRUE(ReadWhole(dir / "victim.status").empty()) << "the reader did not end at once";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    const CommandResult quit = RunCommand(victim + Quote(kTavrelon) + " --quit", base);
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    EXPECT_EQ(ReaderStatus("victim"), 0) << ReadWhole(dir / "victim.err");
+    EXPECT_FALSE(fs::exists(heard)) << "the other user heard: " << ReadWhole(heard);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settings))) << "the settings are no link";
+
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    fs::remove_all(base);
 }
 
 // The reader on a Wayland desktop, with no X display: a weston of the

@@ -326,5 +326,47 @@ TEST_F(CopyLessonTest, ReadingCopiesUpToTheTerminatorWithinTheBlock) {
     EXPECT_EQ(size, 0u);
 }
 
+// Another program's block larger than Append adds to is not read: Append
+// says so and leaves the clipboard as it was, in both formats; a block of
+// exactly the limit is still appended to.
+TEST_F(CopyLessonTest, AppendRefusesAnotherProgramsHugeBlock) {
+    Show(kLessonB);
+    const struct {
+        const char* why;
+        int32_t letterBase;
+        bool richText;
+        size_t size;
+        int result;
+    } cases[] = {
+        {"Rich Text past the limit", 1488, true, kMaxAppendedBlock + 1, kAppendTooLarge},
+        {"Unicode text past the limit", 224, false, kMaxAppendedBlock + 2, kAppendTooLarge},
+        {"Unicode text at the limit", 224, false, kMaxAppendedBlock, kOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        gApp.font.asciiBase = c.letterBase;
+        shell.boxes.clear();
+        clipboard.blocks.clear();
+        const uint32_t format = c.richText ? rtf : kCfUnicodeText;
+        std::string block = c.richText ? "{\\rtf1 " : "";
+        block.resize(c.size - 2, 'x');
+        block += c.richText ? "}\0"s : "\0\0"s;
+        clipboard.Put(format, block);
+        EXPECT_EQ(Append(), c.result);
+        if (c.result == kAppendTooLarge) {
+            EXPECT_TRUE(clipboard.Bytes(format) == block) << "left as it was";
+            EXPECT_EQ(clipboard.blocks.size(), 1u);
+            ASSERT_EQ(shell.boxes.size(), 1u);
+            EXPECT_EQ(shell.boxes[0].text, kAppendTooLargeText);
+            EXPECT_NE(shell.boxes[0].text.find(u"16 MB"), std::u16string::npos);
+        } else {
+            EXPECT_TRUE(shell.boxes.empty());
+            EXPECT_EQ(clipboard.Bytes(format).size(), c.size - 2 + (3 + 1) * 2)
+                << "the old text without its terminator, then the lesson";
+        }
+        EXPECT_FALSE(clipboard.isOpen());
+    }
+}
+
 }  // namespace
 }  // namespace tav::test

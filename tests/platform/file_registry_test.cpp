@@ -2,11 +2,13 @@
 // survives crashes and damage.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "cli/run_command.h"
+#include "platform/file_io.h"
 #include "platform/file_registry.h"
 #include "platform/utf.h"
 
@@ -414,7 +416,7 @@ TEST_F(FileRegistryTest, AFailedSaveSaysWhichStepFailedAndIsRetried) {
     struct Case {
         const char* why;
         std::string inTheWay;
-        bool fullDisk;  // a link to /dev/full, else a folder
+        bool fullDisk;  // every write fails with ENOSPC, else a folder is in the way
         std::string message;
         bool oldFileStays;
         fs::file_type atTempAfter;
@@ -422,7 +424,7 @@ TEST_F(FileRegistryTest, AFailedSaveSaysWhichStepFailedAndIsRetried) {
     const Case cases[] = {
         {"a folder where the temporary file goes", temp, false,
          "cannot create " + temp + ": Is a directory", true, fs::file_type::directory},
-        {"a full disk", temp, true, "cannot write " + temp + ": No space left on device", true,
+        {"a full disk", "", true, "cannot write " + temp + ": No space left on device", true,
          fs::file_type::not_found},
         {"a folder where the file goes", path, false,
          "cannot replace the settings with " + temp + ": Is a directory", false,
@@ -430,17 +432,16 @@ TEST_F(FileRegistryTest, AFailedSaveSaysWhichStepFailedAndIsRetried) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        if (c.fullDisk && !fs::exists("/dev/full"))
-            continue;
         WriteFile(old);
         FileRegistry r;
         ASSERT_EQ(r.Open(path), kRegistryOk);
         Set(r, u"Lesson", kRegDword, Dword(3));
-        fs::remove(c.inTheWay);
-        if (c.fullDisk)
-            fs::create_symlink("/dev/full", c.inTheWay);
-        else
+        if (c.fullDisk) {
+            FailNewFileWritesForTesting(ENOSPC);
+        } else {
+            fs::remove(c.inTheWay);
             fs::create_directories(c.inTheWay);
+        }
 
         testing::internal::CaptureStderr();
         EXPECT_EQ(r.Flush(), kRegistryFailed);
@@ -453,7 +454,9 @@ TEST_F(FileRegistryTest, AFailedSaveSaysWhichStepFailedAndIsRetried) {
         }
         EXPECT_EQ(fs::symlink_status(temp).type(), c.atTempAfter);
 
-        fs::remove_all(c.inTheWay);
+        FailNewFileWritesForTesting(0);
+        if (!c.inTheWay.empty())
+            fs::remove_all(c.inTheWay);
         ASSERT_EQ(r.Flush(), kRegistryOk) << "the values are still to be saved";
         EXPECT_EQ(ReadWhole(path), r.Text());
     }
@@ -471,6 +474,89 @@ TEST_F(FileRegistryTest, WritesThroughASymbolicLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_NE(ReadWhole(dir / "dotfiles" / "registry.reg").find("\"Lesson\"=dword:00000003"),
               std::string::npos);
+}
+
+// Whatever was put at the temporary name is removed and never written
+// through or waited on: a link there leaves its target untouched and the
+// settings file a plain file, a pipe there does not hold the save up.
+TEST_F(FileRegistryTest, ASaveNeverWritesThroughWhatWasPutAtTheTemporaryName) {
+    namespace fs = std::filesystem;
+    const std::string temp = path + ".new";
+    const fs::path victim = dir / "victim.txt";
+    enum class Planted { kLinkToAFile, kLinkToNothing, kPipe, kStaleFile };
+    const struct {
+        const char* why;
+        Planted planted;
+    } cases[] = {
+        {"a link to another file", Planted::kLinkToAFile},
+        {"a link to nothing", Planted::kLinkToNothing},
+        {"a named pipe", Planted::kPipe},
+        {"a file left by a crash", Planted::kStaleFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteFile("REGEDIT4\n");
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        WriteWhole(victim, "precious\n");
+        fs::remove(temp);
+        switch (c.planted) {
+            case Planted::kLinkToAFile:
+                fs::create_symlink(victim, temp);
+                break;
+            case Planted::kLinkToNothing:
+                fs::create_symlink(dir / "nothing-here", temp);
+                break;
+            case Planted::kPipe:
+                ASSERT_EQ(mkfifo(temp.c_str(), 0600), 0);
+                break;
+            case Planted::kStaleFile:
+                WriteWhole(temp, "half a file");
+                ASSERT_EQ(chmod(temp.c_str(), 0644), 0);
+                break;
+        }
+        FileRegistry r;
+        ASSERT_EQ(r.Open(path), kRegistryOk);
+        Set(r, u"Lesson", kRegDword, Dword(9));
+        // A pipe opened for writing would wait here for a reader forever.
+        ASSERT_EQ(r.Flush(), kRegistryOk);
+        EXPECT_EQ(ReadWhole(victim), "precious\n");
+        EXPECT_FALSE(fs::exists(dir / "nothing-here"));
+        EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular);
+        EXPECT_EQ(fs::symlink_status(temp).type(), fs::file_type::not_found);
+        EXPECT_EQ(ReadWhole(path), r.Text());
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << "the settings file's mode, not the planted one's";
+    }
+}
+
+// A link at the settings file that leads nowhere is told about and kept,
+// not silently replaced by a file of its own.
+TEST_F(FileRegistryTest, ALinkToNothingIsToldAndKept) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "tavrelon");
+    const fs::path target = dir / "dotfiles" / "registry.reg";  // no such folder yet
+    fs::create_symlink(target, path);
+    FileRegistry r;
+    ASSERT_EQ(r.Open(path), kRegistryOk);
+    Set(r, u"Lesson", kRegDword, Dword(3));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.Flush(), kRegistryFailed);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        said.find("cannot write through the symbolic link " + path + ": No such file or directory"),
+        std::string::npos)
+        << said;
+    EXPECT_NE(std::u16string(r.FlushProblem()).find(u"the link is kept"), std::u16string::npos);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::read_symlink(path), target);
+    EXPECT_FALSE(fs::exists(target));
+    // Once what it points to exists, the save goes through the link.
+    fs::create_directories(target.parent_path());
+    WriteWhole(target, "");
+    ASSERT_EQ(r.Flush(), kRegistryOk);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(ReadWhole(target), r.Text());
 }
 
 TEST_F(FileRegistryTest, DefaultPathFollowsXdg) {

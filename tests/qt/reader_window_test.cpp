@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include "fakes/fake_dialog_host.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
+#include "platform/file_io.h"
 #include "platform/file_registry.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -811,8 +813,6 @@ TEST_F(ReaderWindowTest, TerminationSignalsTakeTheOrderlyWayOut) {
 // who may have started the reader from the desktop's menu, is told in a box.
 TEST_F(ReaderWindowTest, AFullDiskAtExitIsToldAndTheOldFileKept) {
     namespace fs = std::filesystem;
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
     const fs::path folder =
         fs::temp_directory_path() /
         ("tavrelon-full-disk-" + std::to_string(QCoreApplication::applicationPid()));
@@ -836,9 +836,10 @@ TEST_F(ReaderWindowTest, AFullDiskAtExitIsToldAndTheOldFileKept) {
     const std::string started = whole();  // with the program path the start added
     StepLesson(window->handle(), 1);
     // Every write of the new file now meets a full disk.
-    fs::create_symlink("/dev/full", folder / "registry.reg.new");
+    FailNewFileWritesForTesting(ENOSPC);
     window->DestroyWindow(window->handle());
     window.reset();
+    FailNewFileWritesForTesting(0);
 
     ASSERT_FALSE(shell.boxes.empty());
     const std::u16string text = shell.boxes.back().text;

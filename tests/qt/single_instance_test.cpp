@@ -2,24 +2,32 @@
 // waits for it to go and then runs, rather than handing over to nobody.
 #include "qt/single_instance.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace tav::qt {
 namespace {
@@ -31,9 +39,8 @@ class OtherCopy {
   public:
     OtherCopy(QString name, QString lockPath, QByteArray answer, int lifeMs, int startMs = 0)
         : thread_([=, this] {
-              QLockFile lock(lockPath);
-              lock.setStaleLockTime(0);
-              held_ = lock.tryLock(0);
+              StartLock lock(lockPath);
+              held_ = lock.TryLock() == StartLock::Try::kTaken;
               QEventLoop loop;
               InstanceServer server([this, answer](const QByteArray& request) {
                   requests_ += 1;
@@ -84,7 +91,7 @@ TEST_F(RunningCopyTest, AnEndingCopyIsWaitedForAndThenReplaced) {
         OtherCopy ending(name, lockPath, kAnswerEnding, 400);
         ASSERT_TRUE(ending.held());
         ASSERT_TRUE(ending.listening());
-        QLockFile lock(lockPath);
+        StartLock lock(lockPath);
         claim = BecomeTheRunningCopy(name, &lock, 5000);
         EXPECT_TRUE(lock.isLocked()) << "this launch holds the lock now";
     }
@@ -95,17 +102,17 @@ TEST_F(RunningCopyTest, AnEndingCopyIsWaitedForAndThenReplaced) {
 
 TEST_F(RunningCopyTest, ARunningCopyTakesTheLaunchOver) {
     OtherCopy running(name, lockPath, "today", 300);
-    QLockFile lock(lockPath);
+    StartLock lock(lockPath);
     EXPECT_EQ(BecomeTheRunningCopy(name, &lock, 5000), Claim::kHandedOver);
     EXPECT_FALSE(lock.isLocked());
 }
 
 TEST_F(RunningCopyTest, NobodyAndNoLockMeansThisCopyRuns) {
-    QLockFile lock(lockPath);
+    StartLock lock(lockPath);
     EXPECT_EQ(BecomeTheRunningCopy(name, &lock, 5000), Claim::kClaimed);
     EXPECT_TRUE(lock.isLocked());
     // Where no lock can be made at all, the reader runs without one.
-    QLockFile impossible(QStringLiteral("/proc/no-such-folder/tavrelon.lock"));
+    StartLock impossible(QStringLiteral("/proc/no-such-folder/tavrelon.lock"));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(BecomeTheRunningCopy(name + QStringLiteral("-other"), &impossible, 5000),
               Claim::kClaimed);
@@ -218,6 +225,441 @@ TEST_F(RunningCopyTest, AQuitWithoutACopySaysSoAtOnce) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     }
     QFile::remove(lockPath);
+}
+
+// A raw socket at `path` for the cases the server itself never makes.
+int BoundSocket(const QByteArray& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return -1;
+    return fd;
+}
+
+// A plain connection to `path`, or -1.
+int Connect(const QByteArray& path, bool nonBlocking = false) {
+    const int fd =
+        ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A copy whose queue of calls is full (it is busy starting and takes no
+// calls yet): a launch waits for it within its time instead of taking it
+// for nobody and failing.
+TEST_F(RunningCopyTest, AFullQueueOfCallsIsWaitedFor) {
+    const QByteArray path = QFile::encodeName(name);
+    QFile::remove(name);
+    const int listener = BoundSocket(path);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 8; ++i) {
+        const int fd = Connect(path, true);
+        if (fd >= 0)
+            queued.push_back(fd);
+    }
+    ASSERT_FALSE(queued.empty());
+    ASSERT_LT(queued.size(), 8u) << "the queue is full";
+    // It starts taking calls after 300 ms, answering each whole line.
+    std::thread copy([listener] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int served = 0; served < 16; ++served) {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            // The callers that filled the queue say nothing.
+            timeval wait{0, 100000};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            char buffer[64];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0 && std::memchr(buffer, '\n', static_cast<size_t>(n)) != nullptr)
+                ::send(fd, "raised\n", 7, MSG_NOSIGNAL);
+            ::close(fd);
+        }
+    });
+    QByteArray answer;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ContactRunningCopy(name, kRequestLaunch, 5000, &answer), ContactResult::kAnswered);
+    EXPECT_EQ(answer, "raised");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    for (int fd : queued)
+        ::close(fd);
+    ::shutdown(listener, SHUT_RDWR);
+    copy.join();
+    ::close(listener);
+    QFile::remove(name);
+}
+
+// Callers that connect and say nothing are let go within a second, and no
+// more than a few dozen are heard at once, so that a crowd of them neither
+// holds the running copy up nor keeps an answer from a real launch.
+TEST_F(RunningCopyTest, SilentCallersAreLetGoAndCapped) {
+    OtherCopy running(name, lockPath, "today", 6000);
+    ASSERT_TRUE(running.listening());
+    const QByteArray path = QFile::encodeName(name);
+    std::vector<int> silent;
+    for (int i = 0; i < InstanceServer::kMaxCallers + 20; ++i) {
+        const int fd = Connect(path);
+        ASSERT_GE(fd, 0);
+        silent.push_back(fd);
+    }
+    // The first one is closed by the copy well within a second and a half.
+    pollfd first{silent.front(), POLLIN, 0};
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::poll(&first, 1, 3000), 1);
+    char byte = 0;
+    EXPECT_EQ(::recv(silent.front(), &byte, 1, 0), 0) << "closed, nothing said";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    // A real launch behind the crowd is answered.
+    QByteArray answer;
+    EXPECT_EQ(ContactRunningCopy(name, kRequestLaunch, 4000, &answer), ContactResult::kAnswered);
+    EXPECT_EQ(answer, "today");
+    for (int fd : silent)
+        ::close(fd);
+}
+
+// With the descriptor table full, the copy cannot take a call: it waits a
+// moment before trying again instead of spinning on the socket, and answers
+// once descriptors are free.
+TEST_F(RunningCopyTest, AFullDescriptorTableDoesNotMakeItSpin) {
+    OtherCopy running(name, lockPath, "today", 5000);
+    ASSERT_TRUE(running.listening());
+    const QByteArray path = QFile::encodeName(name);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int open = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++open;
+    }
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(open + 8);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<int> callers;
+    while (true) {
+        const int fd = Connect(path, true);
+        if (fd < 0)
+            break;
+        callers.push_back(fd);
+    }
+    // Every descriptor is the test's now, so the copy's accept fails.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double before = CpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const double used = CpuSeconds() - before;
+    for (int fd : callers)
+        ::close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_LT(used, 0.2) << "CPU seconds used in 0.6 s while no call could be taken";
+    QByteArray answer;
+    EXPECT_EQ(ContactRunningCopy(name, kRequestLaunch, 3000, &answer), ContactResult::kAnswered);
+}
+
+// A folder a copy was killed in while it made its socket is removed by the
+// next copy that listens there.
+TEST_F(RunningCopyTest, LeftoversOfAKilledStartAreRemoved) {
+    const QString leftover = name + QStringLiteral(".Ab12Cd");
+    ASSERT_TRUE(QDir().mkpath(leftover));
+    ASSERT_GE(BoundSocket(QFile::encodeName(leftover + QStringLiteral("/s"))), 0);
+    const QString other = name + QStringLiteral("-unrelated.Ab12Cd");
+    ASSERT_TRUE(QDir().mkpath(other));
+    {
+        InstanceServer server([](const QByteArray&) { return QByteArray("ok"); });
+        QString error;
+        ASSERT_TRUE(server.Listen(name, &error)) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(leftover));
+        EXPECT_TRUE(QFile::exists(other)) << "only its own name's";
+    }
+    QDir().rmdir(other);
+}
+
+// Two names of one settings folder (a link to it) are one running copy.
+TEST_F(RunningCopyTest, ASettingsFolderIsNamedByItsRealPath) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() /
+                          ("tavrelon-names-" + std::to_string(QCoreApplication::applicationPid()));
+    fs::create_directories(root / "config" / "tavrelon");
+    fs::create_directory_symlink(root / "config", root / "link");
+    const QString real = QString::fromStdString((root / "config" / "tavrelon").string());
+    const QString linked = QString::fromStdString((root / "link" / "tavrelon").string());
+    const QString dotted =
+        QString::fromStdString((root / "link" / ".." / "config" / "tavrelon").string());
+    EXPECT_EQ(InstanceSocketName(linked), InstanceSocketName(real));
+    EXPECT_EQ(InstanceSocketName(dotted), InstanceSocketName(real));
+    EXPECT_NE(InstanceSocketName(QString::fromStdString((root / "other").string())),
+              InstanceSocketName(real));
+    fs::remove_all(root);
+}
+
+// A quit that meets nobody waits while a copy of the program launched a
+// moment ago has not reached its start lock yet, and reaches it once it
+// listens.
+TEST_F(RunningCopyTest, AQuitReachesACopyLaunchedJustBefore) {
+    std::atomic<bool> starting{true};
+    QuitResult result = QuitResult::kNoRunningCopy;
+    {
+        std::thread launch([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            OtherCopy copy(name, lockPath, "bye", 1500, 300);
+            starting = false;  // it holds the lock from here on
+        });
+        result = QuitRunningCopy(name, lockPath, 5000, [&] { return starting.load(); });
+        launch.join();
+    }
+    EXPECT_EQ(result, QuitResult::kAnswered);
+    // Without a copy on its way, nobody is waited for.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(QuitRunningCopy(name, lockPath, 5000, [] { return false; }),
+              QuitResult::kNoRunningCopy);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST(AnotherCopyJustStarted, FindsOnlyAYoungLiveProcessOfTheSameProgram) {
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("5")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    char exe[4096];
+    const ssize_t n = readlink(("/proc/" + std::to_string(sleeper.processId()) + "/exe").c_str(),
+                               exe, sizeof exe);
+    ASSERT_GT(n, 0);
+    const QByteArray sleepPath(exe, n);
+    EXPECT_TRUE(AnotherCopyJustStarted(sleepPath, 2000));
+    EXPECT_FALSE(AnotherCopyJustStarted(sleepPath + "-not", 2000));
+    sleeper.kill();
+    ASSERT_TRUE(sleeper.waitForFinished());
+    EXPECT_FALSE(AnotherCopyJustStarted(sleepPath, 2000)) << "gone";
+}
+
+// Another user of the machine, for the cases where two users meet: the test
+// runs as root and does the other user's steps in child processes that
+// take that user's id. Skipped where the test cannot change users.
+class TwoUsersTest : public RunningCopyTest {
+  protected:
+    static constexpr uid_t kOther = 54321;
+    QString shared = QDir::temp().filePath(
+        QStringLiteral("tavrelon-shared-%1").arg(QCoreApplication::applicationPid()));
+
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "only root can act as a second user here";
+        QDir(shared).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(shared));
+        // A shared folder like the temporary one: everybody writes, sticky.
+        ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        name = QDir(shared).filePath(QStringLiteral("tavrelon-0-0123456789ab"));
+        lockPath = name + QStringLiteral(".lock");
+    }
+    void TearDown() override {
+        for (pid_t child : children_) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        QDir(shared).removeRecursively();
+    }
+
+    // Runs `step` as the other user in a child process; with `wait`, returns
+    // its exit status, else leaves it running (killed at the end).
+    int AsOtherUser(const std::function<int()>& step, bool wait = true) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kOther) != 0 || setuid(kOther) != 0)
+                _exit(99);
+            _exit(step());
+        }
+        if (!wait) {
+            children_.push_back(child);
+            return 0;
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The other user listens on `path`, answers "ok" to anything and writes
+    // what it was told to `heard`.
+    void OtherUserListens(const QByteArray& path, const QByteArray& heard) {
+        AsOtherUser(
+            [path, heard] {
+                const int fd = BoundSocket(path);
+                if (fd < 0 || chmod(path.constData(), 0777) != 0 || ::listen(fd, 16) != 0)
+                    return 1;
+                while (true) {
+                    const int caller = ::accept(fd, nullptr, nullptr);
+                    if (caller < 0)
+                        continue;
+                    char buffer[256];
+                    const ssize_t n = ::recv(caller, buffer, sizeof buffer, 0);
+                    const int log = ::open(heard.constData(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+                    if (n > 0 && log >= 0)
+                        (void)!::write(log, buffer, static_cast<size_t>(n));
+                    ::close(log);
+                    ::send(caller, "ok\n", 3, MSG_NOSIGNAL);
+                    ::close(caller);
+                }
+            },
+            false);
+        for (int i = 0; i < 200 && !QFile::exists(QFile::decodeName(path)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(QFile::exists(QFile::decodeName(path)));
+    }
+
+  private:
+    std::vector<pid_t> children_;
+};
+
+// A socket and a lock file another user put where this user's copy would
+// be: the launch never talks to it, a quit is not fooled into success, and
+// the launch runs at once instead of waiting on a lock that is not ours.
+TEST_F(TwoUsersTest, AnotherUsersSocketAndLockAreNobody) {
+    const QByteArray heard = QFile::encodeName(QDir(shared).filePath(QStringLiteral("heard")));
+    OtherUserListens(QFile::encodeName(name), heard);
+    ASSERT_EQ(AsOtherUser([this] {
+                  const int fd = ::open(QFile::encodeName(lockPath).constData(),
+                                        O_WRONLY | O_CREAT | O_EXCL, 0644);
+                  return fd >= 0 && ::write(fd, "1\ngarbage\n", 10) == 10 ? 0 : 1;
+              }),
+              0);
+    EXPECT_FALSE(StartLockHeld(lockPath));
+    QByteArray answer;
+    EXPECT_EQ(ContactRunningCopy(name, kRequestLaunch, 1000, &answer),
+              ContactResult::kNoRunningCopy);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(QuitRunningCopy(name, lockPath, 3000), QuitResult::kNoRunningCopy);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+    start = std::chrono::steady_clock::now();
+    {
+        StartLock lock(lockPath);
+        EXPECT_EQ(BecomeTheRunningCopy(name, &lock, 3000), Claim::kClaimed);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+    // Even a socket file made to look like this user's (root gave it away)
+    // is not trusted: the one who listens is asked who it is.
+    ASSERT_EQ(chown(QFile::encodeName(name).constData(), geteuid(), getegid()), 0);
+    EXPECT_EQ(ContactRunningCopy(name, kRequestQuit, 1000, &answer), ContactResult::kNoRunningCopy);
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(heard))) << "the other user heard nothing";
+}
+
+// The running copy answers this user only: another user who reaches its
+// socket is let go unheard.
+TEST_F(TwoUsersTest, TheRunningCopyHearsNoOtherUser) {
+    OtherCopy running(name, lockPath, "bye", 2000);
+    ASSERT_TRUE(running.listening());
+    // Reachable, as a socket in a shared folder would be if its mode slipped.
+    ASSERT_EQ(chmod(QFile::encodeName(name).constData(), 0777), 0);
+    const QByteArray path = QFile::encodeName(name);
+    const int status = AsOtherUser([path] {
+        const int fd = Connect(path);
+        if (fd < 0)
+            return 2;
+        ::send(fd, "quit\n", 5, MSG_NOSIGNAL);
+        char buffer[16];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        return n > 0 ? 1 : 0;  // 0: closed without an answer
+    });
+    EXPECT_EQ(status, 0);
+    QByteArray answer;
+    EXPECT_EQ(ContactRunningCopy(name, kRequestLaunch, 1000, &answer), ContactResult::kAnswered);
+    EXPECT_EQ(running.requests(), 1) << "only this user's request was handled";
+}
+
+// The folder for the running copy's files: never one another user made or
+// could enter, never reached through a link.
+TEST_F(TwoUsersTest, TheFolderIsTheUsersAlone) {
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    const QString cache = QDir(shared).filePath(QStringLiteral("rootcache"));
+    ASSERT_TRUE(QDir().mkpath(cache));
+    ASSERT_EQ(chmod(QFile::encodeName(cache).constData(), 0700), 0);
+    const QString own = QStringLiteral("tavrelon-%1").arg(geteuid());
+    const QString planted = QDir(shared).filePath(own);
+    const QString ownCache = QDir(cache).filePath(own);
+    qputenv("TMPDIR", QFile::encodeName(shared));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    qunsetenv("XDG_RUNTIME_DIR");
+
+    // Nobody there yet: a private folder in the temporary one.
+    EXPECT_EQ(RunningCopyFolder(), planted);
+    struct stat info {};
+    ASSERT_EQ(lstat(QFile::encodeName(planted).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    QDir(planted).removeRecursively();
+
+    // The other user took the name first (a folder of theirs, or a link to
+    // one): the user's cache folder instead.
+    const QString theirs = QDir(shared).filePath(QStringLiteral("theirs"));
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link);
+        ASSERT_EQ(AsOtherUser([&] {
+                      if (!link)
+                          return mkdir(QFile::encodeName(planted).constData(), 0777) == 0 ? 0 : 1;
+                      return mkdir(QFile::encodeName(theirs).constData(), 0700) == 0 &&
+                                     symlink(QFile::encodeName(theirs).constData(),
+                                             QFile::encodeName(planted).constData()) == 0
+                                 ? 0
+                                 : 1;
+                  }),
+                  0);
+        EXPECT_EQ(RunningCopyFolder(), ownCache);
+        EXPECT_EQ(InstanceSocketName(QStringLiteral("/x")).left(ownCache.size()), ownCache);
+        QFile::remove(planted);
+        QDir(planted).removeRecursively();
+        QDir(theirs).removeRecursively();
+    }
+
+    // A runtime folder is used only when it is the user's and closed to others.
+    const QString runtime = QDir(shared).filePath(QStringLiteral("runtime"));
+    const struct {
+        const char* why;
+        bool otherUsers;
+        mode_t mode;
+        bool used;
+    } cases[] = {
+        {"the user's, 0700", false, 0700, true},
+        {"the user's, open to others", false, 0755, false},
+        {"another user's", true, 0700, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(runtime).removeRecursively();
+        if (c.otherUsers) {
+            ASSERT_EQ(AsOtherUser([&] {
+                          return mkdir(QFile::encodeName(runtime).constData(), c.mode) == 0 ? 0 : 1;
+                      }),
+                      0);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(runtime));
+            ASSERT_EQ(chmod(QFile::encodeName(runtime).constData(), c.mode), 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        EXPECT_EQ(RunningCopyFolder() == runtime, c.used);
+    }
+
+    const auto restore = [](const char* variable, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(variable);
+        else
+            qputenv(variable, value);
+    };
+    restore("TMPDIR", savedTmp);
+    restore("XDG_RUNTIME_DIR", savedRuntime);
+    restore("XDG_CACHE_HOME", savedCache);
 }
 
 }  // namespace

@@ -44,26 +44,44 @@ TEST_F(LoadLessonTest, FindsLessonPlus1000) {
     EXPECT_EQ(resources.asked, std::vector<uint16_t>{1023});
 }
 
-// A header that claims one byte decodes to a record cut short: the lesson
-// is refused whole (and the outline, with records of its own, is not walked).
-TEST_F(LoadLessonTest, ADocumentThatDoesNotWalkIsRefused) {
-    const Bytes data =
-        Blob(std::string("\x01\x00"
-                         "abc\0",
-                         6));
-    Bytes blob = data;
-    blob[8] = 0;
-    blob[9] = 1;  // U = 1
-    resources.blobs[1100] = blob;
-    int32_t code = 0;
-    DocumentCheck check{};
-    EXPECT_EQ(LoadLessonChecked(100, &code, &check), nullptr);
-    EXPECT_EQ(code, kLoadMalformed);
-    EXPECT_EQ(check.problem, kDocumentRecordRunsPast);
-    EXPECT_TRUE(shell.boxes.empty()) << "no message of its own";
-    resources.blobs[32767] = blob;
-    Owned<uint8_t> outline(LoadLesson(kOutlineLesson, &code));
-    EXPECT_NE(outline, nullptr);
+// A header that understates the uncompressed size: one byte decodes to a
+// record cut short, ten bytes to a title with the rest of the data unused,
+// the lesson's beginning only. Either way the lesson is refused whole,
+// without a message of its own (and the outline, with records of its own,
+// is not walked).
+TEST_F(LoadLessonTest, ADocumentThatDoesNotWalkOrIsCutShortIsRefused) {
+    const struct {
+        const char* why;
+        std::string document;
+        uint8_t size;  // the U the header declares
+        int32_t problem;
+        uint32_t offset;
+    } cases[] = {
+        {"a record cut short",
+         std::string("\x01\x00"
+                     "abc\0",
+                     6),
+         1, kDocumentRecordRunsPast, 0},
+        {"data left over", std::string("\x01\x00Psalm 23, the whole of it\0", 29), 10,
+         kDocumentDataPastSize, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Bytes blob = Blob(c.document);
+        blob[8] = 0;
+        blob[9] = c.size;
+        resources.blobs[1100] = blob;
+        int32_t code = 0;
+        DocumentCheck check{};
+        EXPECT_EQ(LoadLessonChecked(100, &code, &check), nullptr);
+        EXPECT_EQ(code, kLoadMalformed);
+        EXPECT_EQ(check.problem, c.problem);
+        EXPECT_EQ(check.offset, c.offset);
+        EXPECT_TRUE(shell.boxes.empty()) << "no message of its own";
+        resources.blobs[32767] = blob;
+        Owned<uint8_t> outline(LoadLesson(kOutlineLesson, &code));
+        EXPECT_NE(outline, nullptr);
+    }
 }
 
 TEST_F(LoadLessonTest, OutlineIsLesson31767) {
