@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 count="${1:-50}"
 rounds="${2:-5}"
-reader="${TAVRELON:-build/release/tavrelon}"
+reader="${TAVRELON:-build/release/src/qt/tavrelon}"
 if [[ ! -x "$reader" ]]; then
     echo "no reader at $reader (build with: cmake --build --preset release)" >&2
     exit 2

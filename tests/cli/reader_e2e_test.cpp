@@ -497,9 +497,11 @@ TEST_F(ReaderEndToEnd, AnotherUserCannotDenyTheReader) {
 
     // The names an older reader used: the uid and a hash of the settings folder.
     const std::string folder = (home / "config" / "tavrelon").string();
+    WriteWhole(base / "folder-name", folder);
     const CommandResult hash =
-        RunCommand("printf %s " + Quote(folder) + " | sha1sum | cut -c1-12", base);
+        RunCommand("sha1sum " + Quote((base / "folder-name").string()), base);
     ASSERT_EQ(hash.status, 0);
+    ASSERT_GE(hash.out.size(), 12u);
     const std::string stem = "tavrelon-" + std::to_string(kVictim) + "-" + hash.out.substr(0, 12);
     const fs::path planted = tmp / ("tavrelon-" + std::to_string(kVictim));
     const fs::path heard = tmp / "heard";
