@@ -30,6 +30,8 @@ tav::Request Expected(const std::string& line) {
         return tav::Request::kLaunch;
     if (word == tav::kRequestQuit)
         return tav::Request::kQuit;
+    if (word == tav::kRequestState)
+        return tav::Request::kState;
     return tav::Request::kUnknown;
 }
 

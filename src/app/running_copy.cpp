@@ -40,6 +40,8 @@ Request ReadRequest(const char* line, size_t length) {
         return Request::kLaunch;
     if (Is(word, size, kRequestQuit))
         return Request::kQuit;
+    if (Is(word, size, kRequestState))
+        return Request::kState;
     return Request::kUnknown;
 }
 

@@ -11,6 +11,9 @@ namespace tav {
 // Requests a second process can make of the running copy.
 inline constexpr char kRequestLaunch[] = "launch";
 inline constexpr char kRequestQuit[] = "quit";
+// Asks only whether the running copy is ending ("ending") or not ("running"):
+// a --quit asks it while it waits for the copy it asked to go.
+inline constexpr char kRequestState[] = "state";
 // The running copy's answers: to a launch, "today" after showing today's
 // lesson, "busy" when a dialog is in front and the launch is left to it,
 // "raised" after bringing its window to the front; "bye" to a quit it acts
@@ -24,6 +27,7 @@ inline constexpr char kAnswerBye[] = "bye";
 inline constexpr char kAnswerStarting[] = "starting";
 inline constexpr char kAnswerEnding[] = "ending";
 inline constexpr char kAnswerUnknown[] = "unknown";
+inline constexpr char kAnswerRunning[] = "running";
 
 // The longest request or answer line either side takes, its line end
 // included; a caller that sends more without one is let go.
@@ -38,7 +42,7 @@ enum class RequestLine {
 // Looks for the first line in the `size` bytes a caller has sent so far.
 RequestLine FindRequestLine(const char* bytes, size_t size, size_t* length);
 
-enum class Request { kLaunch, kQuit, kUnknown };
+enum class Request { kLaunch, kQuit, kState, kUnknown };
 
 // What a request line asks for; blanks and tabs around the word (and a
 // carriage return) do not count, anything else makes it unknown.

@@ -211,6 +211,8 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
                     windowPointer, [window = windowPointer] { window->RequestQuit(); },
                     Qt::QueuedConnection);
                 return kAnswerBye;
+            case Request::kState:
+                return windowPointer->ending() ? kAnswerEnding : kAnswerRunning;
             case Request::kUnknown:
                 break;
         }

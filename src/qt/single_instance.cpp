@@ -398,6 +398,24 @@ Claim BecomeTheRunningCopy(const QString& socketName, StartLock* lock, int timeo
     }
 }
 
+namespace {
+
+// After "bye": waits (until `deadline`) for the copy to be gone, its settings
+// saved, as its start lock tells; a copy that is ending behind a message box
+// (its settings could not be saved) says so and is not waited for.
+void WaitUntilGone(const QString& socketName, const QString& lockPath, Clock::time_point deadline) {
+    while (StartLockHeld(lockPath) && Clock::now() < deadline) {
+        QByteArray state;
+        if (ContactRunningCopy(socketName, kRequestState, std::min(Left(deadline), 300), &state) ==
+                ContactResult::kAnswered &&
+            state == kAnswerEnding)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
 QuitResult QuitRunningCopy(const QString& socketName, const QString& lockPath, int timeoutMs,
                            const std::function<bool()>& startingCopy) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -406,7 +424,11 @@ QuitResult QuitRunningCopy(const QString& socketName, const QString& lockPath, i
         switch (ContactRunningCopy(socketName, kRequestQuit,
                                    std::max(Left(deadline), kLeastExchangeMs), &answer)) {
             case ContactResult::kAnswered:
-                return answer == kAnswerEnding ? QuitResult::kEnding : QuitResult::kAnswered;
+                if (answer == kAnswerEnding)
+                    return QuitResult::kEnding;
+                if (answer == kAnswerBye)
+                    WaitUntilGone(socketName, lockPath, deadline);
+                return QuitResult::kAnswered;
             case ContactResult::kNoAnswer:
                 return QuitResult::kNoAnswer;
             case ContactResult::kNoRunningCopy:
@@ -443,12 +465,13 @@ std::vector<std::string> ProcessStat(const std::string& pid) {
 }  // namespace
 
 bool AnotherCopyJustStarted(const QByteArray& exePath, int withinMs) {
-    const std::vector<std::string> self = ProcessStat("self");
-    if (self.empty() || exePath.isEmpty())
+    // Start times are clock ticks since boot: "now" is the time since boot.
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (exePath.isEmpty() || !uptime.open(QIODevice::ReadOnly))
         return false;
+    const double sinceBoot = uptime.readLine().split(' ').value(0).toDouble();
     const long ticks = sysconf(_SC_CLK_TCK);
-    const long long earliest =
-        std::atoll(self[19].c_str()) - static_cast<long long>(withinMs) * ticks / 1000;
+    const auto earliest = static_cast<long long>((sinceBoot - withinMs / 1000.0) * ticks);
     DIR* proc = opendir("/proc");
     if (proc == nullptr)
         return false;

@@ -111,7 +111,10 @@ enum class QuitResult {
     kStillStarting,  // a copy holds the start lock but did not listen in time
 };
 
-// Asks the running copy on `socketName` to quit. A copy that holds the
+// Asks the running copy on `socketName` to quit, and once it has said "bye"
+// waits (within the time) until it is gone, so that its settings are saved
+// when this returns; one that is ending behind a message box is not waited
+// for. A copy that holds the
 // start lock at `lockPath` but does not listen yet (it is still starting,
 // or took over a socket left by a copy that was killed) is waited for until
 // it listens, for up to `timeoutMs`; so is a copy of this program, of this
@@ -121,8 +124,8 @@ QuitResult QuitRunningCopy(const QString& socketName, const QString& lockPath, i
                            const std::function<bool()>& startingCopy = nullptr);
 
 // Whether another process of this user runs the executable at `exePath` and
-// was started no more than `withinMs` before this one (or after it): a
-// launch that may not have reached its start lock yet.
+// was started no more than `withinMs` ago: a launch that may not have
+// reached its start lock yet.
 bool AnotherCopyJustStarted(const QByteArray& exePath, int withinMs);
 
 // The running copy's side: listens on the socket and hands each request line

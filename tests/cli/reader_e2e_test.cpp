@@ -533,10 +533,11 @@ TEST_F(ReaderEndToEnd, AnotherUserCannotDenyTheReader) {
                 const int caller = ::accept(one.fd, nullptr, nullptr);
                 char buffer[256];
                 const ssize_t n = ::recv(caller, buffer, sizeof buffer, 0);
-                const int log = ::open(heard.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
-                if (n > 0)
+                if (n > 0) {  // a caller that hung up says nothing
+                    const int log = ::open(heard.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
                     (void)!::write(log, buffer, static_cast<size_t>(n));
-                ::close(log);
+                    ::close(log);
+                }
                 ::send(caller, "ok\n", 3, MSG_NOSIGNAL);
                 ::close(caller);
             }

@@ -43,6 +43,10 @@ class OtherCopy {
               held_ = lock.TryLock() == StartLock::Try::kTaken;
               QEventLoop loop;
               InstanceServer server([this, answer](const QByteArray& request) {
+                  // A quit that was answered asks how the copy is doing
+                  // while it waits for it to go.
+                  if (request == kRequestState)
+                      return QByteArray(kAnswerRunning);
                   requests_ += 1;
                   last_ = request;
                   return answer;
@@ -441,6 +445,10 @@ TEST(AnotherCopyJustStarted, FindsOnlyAYoungLiveProcessOfTheSameProgram) {
     const QByteArray sleepPath(exe, n);
     EXPECT_TRUE(AnotherCopyJustStarted(sleepPath, 2000));
     EXPECT_FALSE(AnotherCopyJustStarted(sleepPath + "-not", 2000));
+    // One that has run longer than asked about is no launch on its way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_FALSE(AnotherCopyJustStarted(sleepPath, 300));
+    EXPECT_TRUE(AnotherCopyJustStarted(sleepPath, 3000));
     sleeper.kill();
     ASSERT_TRUE(sleeper.waitForFinished());
     EXPECT_FALSE(AnotherCopyJustStarted(sleepPath, 2000)) << "gone";
@@ -505,10 +513,13 @@ class TwoUsersTest : public RunningCopyTest {
                         continue;
                     char buffer[256];
                     const ssize_t n = ::recv(caller, buffer, sizeof buffer, 0);
-                    const int log = ::open(heard.constData(), O_WRONLY | O_APPEND | O_CREAT, 0666);
-                    if (n > 0 && log >= 0)
+                    // Only what was said is heard: a caller that hung up says nothing.
+                    if (n > 0) {
+                        const int log =
+                            ::open(heard.constData(), O_WRONLY | O_APPEND | O_CREAT, 0666);
                         (void)!::write(log, buffer, static_cast<size_t>(n));
-                    ::close(log);
+                        ::close(log);
+                    }
                     ::send(caller, "ok\n", 3, MSG_NOSIGNAL);
                     ::close(caller);
                 }
