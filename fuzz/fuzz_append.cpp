@@ -5,7 +5,7 @@
 // result with the lesson (text) or the closing (Rich Text), leave the
 // clipboard as it was whenever it fails, and never keep a block allocated.
 //
-// Input: 1 byte of flags (bit 0: Unicode Hebrew, so Rich Text; bit 1:
+// Input: 1 byte of flags (bit 0: Unicode Hebrew, so Rich Text beside the text; bit 1:
 // Reverse; bits 2-7: the allocation that fails, 0 for none), 2 bytes N
 // (little-endian), N bytes of the Unicode text block, the rest the Rich
 // Text block. The lesson appended is one fixed short document.
@@ -78,14 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((flags >> 2) != 0)
         tav::AllocFailAfter(static_cast<int32_t>(flags >> 2) - 1);
     const int result = tav::CopyLesson(&view, tav::gApp.font.asciiBase, tav::ReverseOption(),
-                                       tav::gApp.mainWindow, true);
+                                       tav::gApp.mainWindow, tav::ClipboardAction::kAppend);
     tav::AllocFailAfter(-1);
     Check(!clipboard.isOpen());
     if (result != tav::kOk) {
         Check(result == tav::kNoMemory || result == tav::kAppendTooLarge);
         Check(clipboard.blocks == old);
     } else if (richText) {
-        Check(clipboard.blocks.size() == 1);
+        // Rich Text, with the text beside it.
+        Check(clipboard.blocks.count(kRtfFormat) == 1);
         const std::string& made = clipboard.blocks[kRtfFormat];
         const size_t end = made.find('\0');
         Check(end != std::string::npos && end + 1 == made.size());
