@@ -16,7 +16,9 @@
 #   uncompress  UnCompress vs zlib inflate over every lesson (palmdoc_bench):
 #               at least as fast
 #   search      a search that finds nothing vs decompressing every lesson and
-#               scanning it with memchr (search_bench): within 1.5x
+#               scanning it with memchr (search_bench): within 1.5x; listing
+#               every match of "the" and of the Name (what --search and the
+#               results list do) vs the same floor: within 3x
 #   start-up    process start -> first painted lesson -> exit, the reader vs
 #               a one-label Qt Widgets program (launch, minimal_label), both
 #               ending themselves after their first frame: within 1.3x, and
@@ -123,6 +125,13 @@ medians "$bin/search_bench" --benchmark_filter='FindsNothing|Floor' >"$work/sear
 ours="$(pick "$work/search" BM_SearchFindsNothing)"
 ref="$(pick "$work/search" BM_DecompressAndScanFloor)"
 within "search finding nothing (memchr)" "$ours" "$ref" 1.5
+medians "$bin/search_bench" --benchmark_filter='ListEveryMatch|ListFloor' >"$work/list"
+ours="$(pick "$work/list" BM_ListEveryMatch/0)"
+ref="$(pick "$work/list" BM_ListFloor/0)"
+within "every match of \"the\" (memchr)" "$ours" "$ref" 3
+ours="$(pick "$work/list" BM_ListEveryMatch/1)"
+ref="$(pick "$work/list" BM_ListFloor/1)"
+within "every match of the Name (memchr)" "$ours" "$ref" 3
 
 echo "start-up ..." >&2
 platform=(QT_QPA_PLATFORM=offscreen)

@@ -8,6 +8,12 @@
 // memchr for the pattern's last byte. The ratio of the two is the matcher's
 // own cost.
 //
+// BM_ListEveryMatch lists every match of a common pattern in the almanac
+// (ListAlmanacMatches, what `--search` and the results list do): "the" in
+// English text and the Name in Hebrew. BM_ListFloor is the same floor for
+// each: every lesson decompressed and scanned with memchr for the
+// pattern's last stored byte.
+//
 // BM_Pathological runs "a*a*a*a*a*a*a*a*b" over one record of 60,000 bytes:
 // a '*' ends the scan of its part either way, so the matcher never
 // backtracks and the time stays linear in the record.
@@ -24,6 +30,7 @@
 #include "app/almanac_setup.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
+#include "search/match_list.h"
 #include "search/matcher.h"
 #include "search/search_lessons.h"
 #include "store/lesson_store.h"
@@ -53,7 +60,8 @@ void BM_SearchFindsNothing(benchmark::State& state) {
     tav::Owned<uint8_t> shown(tav::LoadLesson(1, nullptr));
     for (auto _ : state) {
         tav::SearchFind find{};
-        const int32_t result = tav::FindNextMatch(shown.get(), 1, 0, pattern, &find);
+        const int32_t result = tav::FindNextMatch(shown.get(), 1, tav::kDocumentStart, pattern,
+                                                  tav::PatternScript::kHebrew, &find);
         if (result != tav::kFindNone) {
             tav::Free(find.document);
             state.SkipWithError("the pattern was found");
@@ -90,6 +98,72 @@ void BM_DecompressAndScanFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
 }
 BENCHMARK(BM_DecompressAndScanFloor)->Unit(benchmark::kMillisecond);
+
+// The patterns listed, as typed, and their last stored byte.
+struct Listed {
+    const char16_t* typed;
+    const char* label;
+};
+const Listed kListed[] = {{u"the", "the"}, {u"\u05D9\u05D4\u05D5\u05D4", "the Name"}};
+
+void BM_ListEveryMatch(benchmark::State& state) {
+    if (!Installed()) {
+        state.SkipWithError("the built-in almanac cannot be installed");
+        return;
+    }
+    const Listed& listed = kListed[state.range(0)];
+    state.SetLabel(listed.label);
+    uint8_t pattern[tav::kSearchPatternSize] = {};
+    tav::PatternScript script = tav::PatternScript::kEveryRecord;
+    if (tav::PatternFromReadingText(listed.typed, pattern, &script) != tav::kOk) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    tav::MatchList list{};
+    for (auto _ : state) {
+        if (tav::ListAlmanacMatches(pattern, script, &list) != tav::kOk || list.count == 0) {
+            state.SkipWithError("listing failed");
+            break;
+        }
+    }
+    state.counters["matches"] = list.count;
+    tav::ReleaseMatchList(&list);
+}
+BENCHMARK(BM_ListEveryMatch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+void BM_ListFloor(benchmark::State& state) {
+    if (!Installed()) {
+        state.SkipWithError("the built-in almanac cannot be installed");
+        return;
+    }
+    const Listed& listed = kListed[state.range(0)];
+    state.SetLabel(listed.label);
+    uint8_t pattern[tav::kSearchPatternSize] = {};
+    tav::PatternScript script = tav::PatternScript::kEveryRecord;
+    if (tav::PatternFromReadingText(listed.typed, pattern, &script) != tav::kOk) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    const uint8_t last = pattern[std::strlen(reinterpret_cast<const char*>(pattern)) - 1];
+    size_t hits = 0;
+    for (auto _ : state) {
+        for (int32_t lesson = tav::kFirstLesson; lesson <= tav::kLastLesson; ++lesson) {
+            tav::Owned<uint8_t> document(tav::LoadLesson(lesson, nullptr));
+            if (document == nullptr)
+                continue;
+            tav::ResourceData data{};
+            tav::gPlatform.resources->FindData(static_cast<uint16_t>(1000 + lesson), &data);
+            const uint8_t* p = document.get();
+            const uint8_t* end = p + tav::ReadBigEndian16(data.bytes + 8);
+            while ((p = static_cast<const uint8_t*>(std::memchr(p, last, end - p))) != nullptr) {
+                ++hits;
+                ++p;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_ListFloor)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // One record of `text`, the document's end marker and padding.
 std::vector<uint8_t> OneRecord(const std::string& text) {

@@ -5,7 +5,8 @@
 // was found before.
 //
 // Input: 1 byte of pattern length P (0..33), P bytes of pattern, 1 byte of
-// the lesson shown (0..4, 0 none), 2 bytes of start offset, then up to four
+// the lesson shown (0..4, 0 none; divided by 5, modulo 4: the pattern's
+// script), 2 bytes of start offset, then up to four
 // lessons (lessons 1 to 4), each 2 bytes of length L and L document bytes.
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include "platform/alloc.h"
 #include "platform/memory_resources.h"
 #include "platform/platform.h"
+#include "search/match_list.h"
 #include "search/matcher.h"
 #include "search/search_lessons.h"
 #include "store/lesson_store.h"
@@ -37,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (at + 3 > size)
         return 0;
     const uint16_t shownLesson = data[at] % 5;
+    const auto script = static_cast<tav::PatternScript>(data[at] / 5 % 4);
     const uint16_t start = static_cast<uint16_t>(data[at + 1] << 8 | data[at + 2]);
     at += 3;
 
@@ -61,11 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     uint8_t* shown = shownLesson != 0 ? tav::LoadLesson(shownLesson, nullptr) : nullptr;
     uint16_t lesson = shownLesson;
-    uint16_t from = start;
+    tav::SearchPoint from{start, start, start};
+    tav::MatchList matches{};
     bool foundBefore = false;
     for (int round = 0; round < 12; ++round) {
         tav::SearchFind find{};
-        const int32_t result = tav::FindNextMatch(shown, lesson, from, pattern, &find);
+        const int32_t result = tav::FindNextMatch(shown, lesson, from, pattern, script, &find);
         Check(result == tav::kFindFound || result == tav::kFindNone);
         if (result == tav::kFindNone) {
             Check(!foundBefore || pattern[0] == 0);
@@ -75,17 +79,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(find.lesson >= 1 && find.lesson <= 4);
         const uint8_t* document = find.document != nullptr ? find.document : shown;
         Check(document != nullptr);
-        uint16_t length = 0;
-        Check(tav::SearchInDocument(document, find.offset, pattern, &length) == find.offset);
-        Check(length == find.length && length > 0 && find.offset + 1 >= length);
+        // The find is one of its document's listed matches.
+        Check(tav::ListDocumentMatches(document, pattern, script, &matches) == tav::kOk);
+        const uint16_t length = find.length;
+        Check(length > 0 && find.offset + 1 >= length);
+        bool listed = false;
+        for (uint32_t i = 0; i < matches.count; ++i) {
+            listed =
+                listed || (matches.items[i].first + matches.items[i].length - 1 == find.offset &&
+                           matches.items[i].length == length);
+        }
+        Check(listed);
         // The next search leaves off where this find began, in its lesson.
         if (find.document != nullptr) {
             tav::Free(shown);
             shown = find.document;
             lesson = find.lesson;
         }
-        from = tav::NextSearchStart(shown, static_cast<uint16_t>(find.offset + 1 - length));
+        const uint32_t first = find.offset + 1u - length;
+        from = tav::AfterMatch(first, first + length);
     }
+    tav::ReleaseMatchList(&matches);
     tav::Free(shown);
     Check(tav::AllocLiveBlocks() == live);
     tav::gPlatform = tav::Platform{};

@@ -10,6 +10,7 @@
 #include "app/open_lesson.h"
 #include "app/search_command.h"
 #include "app/search_dialog.h"
+#include "app/search_results.h"
 #include "app/selection.h"
 #include "app/session.h"
 #include "app/update_check.h"
@@ -75,6 +76,10 @@ void FindAgain(WindowHandle window) {
     SearchAgain(window);
 }
 
+void FindBack(WindowHandle window) {
+    SearchBack(window);
+}
+
 // A copy without memory for its text would be a copy with a lesson missing:
 // the program gives up in order instead.
 // The selection with its reference, or the whole lesson when nothing is
@@ -101,8 +106,11 @@ void SelectEverything(WindowHandle window) {
     SelectAll(window);
 }
 
-void SelectNothing(WindowHandle window) {
+// Escape takes away whatever marks the page: the selection, the search
+// highlight and its banner.
+void ClearMarks(WindowHandle window) {
     ClearSelection(window);
+    ClearSearchHighlight(window);
 }
 
 void ExtendUp(WindowHandle window) {
@@ -192,6 +200,11 @@ constexpr CommandRow kCommands[] = {
      .toolImage = 5,
      .tooltip = u"Search Again",
      .run = FindAgain},
+    {.id = kCmdSearchBack, .menuText = u"Search Bac&k", .shortcut = u"Shift+F3", .run = FindBack},
+    {.id = kCmdSearchResults,
+     .menuText = u"Search &Results",
+     .shortcut = u"Ctrl+Shift+F",
+     .run = ShowSearchResults},
     {.id = kCmdCopy,
      .menuText = u"&Copy",
      .shortcut = u"Ctrl+C",
@@ -199,7 +212,7 @@ constexpr CommandRow kCommands[] = {
      .run = Copy},
     {.id = kCmdAppend, .menuText = u"&Append to ClipBoard", .shortcut = u"Ctrl+E", .run = Append},
     {.id = kCmdSelectAll, .shortcut = u"Ctrl+A", .run = SelectEverything},
-    {.id = kCmdClearSelection, .shortcut = u"Esc", .run = SelectNothing},
+    {.id = kCmdClearSelection, .shortcut = u"Esc", .run = ClearMarks},
     {.id = kCmdExtendUp, .shortcut = u"Shift+Up", .run = ExtendUp},
     {.id = kCmdExtendDown, .shortcut = u"Shift+Down", .run = ExtendDown},
     {.id = kCmdExit,

@@ -6,6 +6,7 @@
 #include "app/lesson_history.h"
 #include "app/main_view.h"
 #include "app/menu_checks.h"
+#include "app/search_results.h"
 #include "app/selection.h"
 #include "app/session.h"
 #include "platform/messages.h"
@@ -108,6 +109,9 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             return 0;
         case kWmQuitReader:
             CloseMainWindow(window);
+            return 0;
+        case kWmShowResult:
+            ShowSearchResult(static_cast<uint32_t>(wParam));
             return 0;
         default:
             return DefaultHandling(window, message, wParam, lParam);

@@ -6,6 +6,7 @@
 #include "platform/console_shell.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
+#include "search/match_list.h"
 #include "search/matcher.h"
 #include "store/display_text.h"
 #include "store/document.h"
@@ -18,28 +19,11 @@ const char kUsage[] =
     "usage: tavrelon --search PATTERN   (1 to 33 characters in reading order; ? is any one\n"
     "       character, * any run of characters within a paragraph)\n";
 
-bool HoldsHebrewLetter(const std::u16string& text) {
-    for (const char16_t c : text) {
-        if (UnitToLetter(c, kBaseUnicode) != 0)
-            return true;
-    }
-    return false;
-}
-
-// The AttributeByte of the record whose text holds document offset `at`.
-uint8_t AttributeAt(const uint8_t* document, uint32_t at) {
-    DocumentRecord record{};
-    for (const uint8_t* p = document; ReadRecord(p, &record); p = record.next) {
-        if (at < static_cast<uint32_t>(record.next - document))
-            return record.attribute;
-    }
-    return 0;
-}
-
 // Writes the line of one match; false when memory ran out.
-bool PrintMatch(std::FILE* out, int32_t lesson, const uint8_t* document, uint32_t first,
-                uint32_t length) {
-    const ConversionMode reading = ModeFor(AttributeAt(document, first), kBaseUnicode, true);
+bool PrintMatch(std::FILE* out, int32_t lesson, const uint8_t* document, const Match& match) {
+    const uint32_t first = match.first;
+    const uint32_t length = match.length;
+    const ConversionMode reading = ModeFor(match.hebrew ? kAttrHebrewRun : 0, kBaseUnicode, true);
     Owned<char16_t> text(ToDisplayText(document + first, nullptr, length, reading));
     if (text == nullptr)
         return false;
@@ -56,13 +40,12 @@ int RunSearch(int count, const char* const* args, std::FILE* out, std::FILE* err
         std::fputs(kUsage, err);
         return kSearchCliUsage;
     }
-    if (HoldsHebrewLetter(typed) &&
-        MirrorReverse(typed.data(), static_cast<uint32_t>(typed.size())) != 0) {
+    uint8_t pattern[kSearchPatternSize] = {};
+    PatternScript script = PatternScript::kEveryRecord;
+    if (PatternFromReadingText(typed.c_str(), pattern, &script) != kOk) {
         std::fputs("tavrelon: not enough memory\n", err);
         return kSearchCliNotFound;
     }
-    uint8_t pattern[kSearchPatternSize] = {};
-    PatternFromText(typed.c_str(), kBaseUnicode, pattern);
 
     // Damaged compressed data is reported as the reader reports it, on err.
     ConsoleShell console;
@@ -72,6 +55,7 @@ int RunSearch(int count, const char* const* args, std::FILE* out, std::FILE* err
 
     bool found = false;
     bool failed = false;
+    MatchList matches{};
     for (int32_t lesson = kFirstLesson; lesson <= kLastLesson && !failed; ++lesson) {
         int32_t error = 0;
         Owned<uint8_t> document(LoadLesson(lesson, &error));
@@ -80,28 +64,17 @@ int RunSearch(int count, const char* const* args, std::FILE* out, std::FILE* err
                          LoadErrorText(error), error);
             continue;
         }
-        uint16_t start = 0;
-        for (;;) {
-            uint16_t length = 0;
-            int32_t status = kOk;
-            const uint16_t last =
-                SearchInDocument(document.get(), start, pattern, &length, &status);
-            if (status != kOk) {
-                std::fputs("tavrelon: not enough memory\n", err);
-                failed = true;
-                break;
-            }
-            if (last == 0)
-                break;
-            const auto first = static_cast<uint16_t>(last - length + 1);
-            if (!PrintMatch(out, lesson, document.get(), first, length)) {
-                failed = true;
-                break;
-            }
+        if (ListDocumentMatches(document.get(), pattern, script, &matches) != kOk) {
+            std::fputs("tavrelon: not enough memory\n", err);
+            failed = true;
+            break;
+        }
+        for (uint32_t i = 0; i < matches.count && !failed; ++i) {
+            failed = !PrintMatch(out, lesson, document.get(), matches.items[i]);
             found = true;
-            start = NextSearchStart(document.get(), first);
         }
     }
+    ReleaseMatchList(&matches);
     if (gPlatform.shell == &console)
         gPlatform.shell = previousShell;
 

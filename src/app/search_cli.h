@@ -5,15 +5,13 @@
 //
 // the lesson (1 to 163, in order), the document offset of the match's first
 // byte, its length in bytes and the matched text in reading order (UTF-8).
-// Within a lesson the matches come in the order repeated Search Again visits
-// them: from offset 0, then each time from the byte before the last match
-// (from the next record when the match began at its record's first text
-// byte).
+// Within a lesson the matches come in reading order (search/match_list.h),
+// the order in which repeated Search Again visits them.
 //
-// PATTERN is given in reading order (UTF-8, '?' and '*' as wildcards); when
-// it holds a Hebrew letter it is turned around first (brackets mirrored) into
-// the display order in which Hebrew is stored and the on-screen keyboard
-// builds it, then made a pattern with letter base 1488.
+// PATTERN is given in reading order (UTF-8, '?' and '*' as wildcards), as
+// the search dialog takes it: a pattern of Hebrew letters is found only in
+// Hebrew text, one of Latin letters only outside it and regardless of case,
+// one without letters in both, one of both scripts nowhere.
 #pragma once
 
 #include <cstdio>

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/constants.h"
+#include "search/match_list.h"
 
 namespace tav {
 
@@ -23,5 +24,19 @@ namespace tav {
 // as they were. Running out of memory ends the program
 // (AbortForLackOfMemory) and returns 0.
 int32_t SearchAgain(WindowHandle owner);
+
+// Shift+F3: the match before the one highlighted (before the top line when
+// none is), going back through the lessons and round from lesson 1 to 163,
+// shown as Search Again shows a find. Returns as SearchAgain does.
+int32_t SearchBack(WindowHandle owner);
+
+// Shows `match` (a row of the results list) as Search Again shows a find,
+// loading its lesson when it is not the one shown. Returns 1, or 0 without a
+// view or when the lesson cannot be loaded (or memory ran out: the program
+// is then ending).
+int32_t ShowMatch(const Match& match);
+
+// Escape: the highlight and the title banner go; the page is painted again.
+void ClearSearchHighlight(WindowHandle window);
 
 }  // namespace tav

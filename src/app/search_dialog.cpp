@@ -18,8 +18,8 @@ namespace {
 
 const DialogControl kSearchControls[] = {
     {-1, ControlKind::kLabel, kStyleCentre, 7, 7, 112, 8, u"Search", 0},
-    {kSearchEditId, ControlKind::kEdit, kStyleRight | kStyleAutoHScroll, 7, 21, 112, 43, nullptr,
-     0},
+    {kSearchEditId, ControlKind::kEdit, kStyleReadingOrder | kStyleAutoHScroll, 7, 21, 112, 43,
+     nullptr, 0},
     // A picture takes its bitmap's size.
     {-1, ControlKind::kPicture, 0, kKeyboardX, kKeyboardY, 0, 0, nullptr, kKeyboardBitmap},
 };
@@ -47,13 +47,9 @@ void Close(WindowHandle dialog, intptr_t result) {
 
 void InitDialog(WindowHandle dialog, SearchDialogState& state) {
     state = SearchDialogState{};
-    // The pattern as the reader shows its letters, reversed with the
-    // Reverse option as the lesson's Hebrew lines are.
-    const auto length =
-        static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(gApp.searchPattern)));
-    Owned<char16_t> text(ToDisplayText(gApp.searchPattern, nullptr, length,
-                                       ConversionMode{gApp.font.asciiBase, ReverseOption()}));
-    if (text == nullptr) {
+    // The pattern in reading order, as it was typed.
+    char16_t text[kSearchPatternSize] = {};
+    if (ReadingTextFromPattern(gApp.searchPattern, gApp.searchScript, text) != kOk) {
         AbortForLackOfMemory();
         Close(dialog, kIdCancel);
         return;
@@ -74,7 +70,7 @@ void InitDialog(WindowHandle dialog, SearchDialogState& state) {
         Host()->SetControlFont(dialog, kSearchEditId, state.font);
 
     Host()->EditLimitText(dialog, kSearchEditId, kMaxPatternLength);
-    Host()->SetControlText(dialog, kSearchEditId, text.get());
+    Host()->SetControlText(dialog, kSearchEditId, text);
     // The box gets the focus with its text selected, as a dialog's first
     // edit box does, so the first key typed replaces the old pattern.
     Host()->SetFocus(dialog, kSearchEditId);
@@ -84,7 +80,11 @@ void InitDialog(WindowHandle dialog, SearchDialogState& state) {
 void Ok(WindowHandle dialog) {
     char16_t text[kSearchPatternSize] = {};
     Host()->GetControlText(dialog, kSearchEditId, text, kSearchPatternSize);
-    PatternFromText(text, gApp.font.asciiBase, gApp.searchPattern);
+    if (PatternFromReadingText(text, gApp.searchPattern, &gApp.searchScript) != kOk) {
+        AbortForLackOfMemory();
+        Close(dialog, kIdCancel);
+        return;
+    }
     if (gApp.searchPattern[0] == 0 || SearchAgain(dialog) == 1 || gApp.quitRequested) {
         Close(dialog, gApp.quitRequested ? kIdCancel : kIdOk);
         return;
@@ -141,7 +141,9 @@ intptr_t SearchDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wPara
             return 1;
         case kWmLButtonDown: {
             const auto point = static_cast<uintptr_t>(lParam);
-            return KeyFromPoint(dialog, state->baseUnits, gApp.font.asciiBase,
+            // The box holds Unicode Hebrew, whatever the reader's letter
+            // base: the same letters a keyboard types or a paste brings.
+            return KeyFromPoint(dialog, state->baseUnits, kBaseUnicode,
                                 static_cast<int32_t>(LowWord(point)),
                                 static_cast<int32_t>(HighWord(point)));
         }

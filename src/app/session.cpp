@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <cstring>
+
 #include "app/desktop.h"
 #include "app/lesson_history.h"
 #include "bookmarks/bookmark_list.h"
@@ -70,6 +72,44 @@ void* AllocOrAbort(size_t size) {
     return block;
 }
 
+namespace {
+
+// "SearchString" holds the pattern's bytes as they are matched, which do
+// not tell Latin letters from Hebrew ones; "SearchText" beside it holds the
+// pattern as the reader typed it. The text counts only while it still makes
+// those very bytes: a copy of the earlier version, which writes the bytes
+// alone, may have changed them since.
+int32_t LoadSearchScript() {
+    int32_t status = kOk;
+    Owned<char16_t> text(ReadSettingString(u"SearchText", &status));
+    if (status == kNoMemory)
+        return kNoMemory;
+    if (text != nullptr && text.get()[0] != 0) {
+        char16_t typed[kSearchPatternSize] = {};
+        for (int32_t i = 0; i < kMaxPatternLength && text.get()[i] != 0; ++i)
+            typed[i] = text.get()[i];
+        uint8_t made[kSearchPatternSize] = {};
+        PatternScript script = PatternScript::kEveryRecord;
+        if (PatternFromReadingText(typed, made, &script) != kOk)
+            return kNoMemory;
+        if (std::memcmp(made, gApp.searchPattern, kSearchPatternSize) == 0) {
+            gApp.searchScript = script;
+            return kOk;
+        }
+    }
+    gApp.searchScript = ScriptOfStoredPattern(gApp.searchPattern);
+    return kOk;
+}
+
+bool SaveSearchText() {
+    char16_t text[kSearchPatternSize] = {};
+    if (ReadingTextFromPattern(gApp.searchPattern, gApp.searchScript, text) != kOk)
+        return false;
+    return WriteSettingString(u"SearchText", text);
+}
+
+}  // namespace
+
 void LoadSettings() {
     WriteProgramPath();
 
@@ -84,7 +124,7 @@ void LoadSettings() {
         CopyFaceName(gApp.font.faceName, faceName.get());
 
     ReadSettingByteString(u"SearchString", gApp.searchPattern, kSearchPatternSize, &status);
-    if (status == kNoMemory) {
+    if (status == kNoMemory || LoadSearchScript() != kOk) {
         AbortForLackOfMemory();
         return;
     }
@@ -150,6 +190,7 @@ void SaveSettings() {
             // The pattern field always ends with its 0 byte, even if damaged.
             gApp.searchPattern[kSearchPatternSize - 1] = 0;
             stored &= WriteSettingByteString(u"SearchString", gApp.searchPattern);
+            stored &= SaveSearchText();
         }
         if (gApp.font.faceName[0] != 0) {
             gApp.font.faceName[kFaceNameCapacity - 1] = 0;

@@ -36,6 +36,8 @@ enum class ControlKind : uint8_t {
 constexpr uint32_t kStyleCentre = 0x0001;          // labels: centred text
 constexpr uint32_t kStyleRight = 0x0002;           // edits: right-aligned text
 constexpr uint32_t kStyleMultiLine = 0x0004;       // edits: several lines
+constexpr uint32_t kStyleReadingOrder = 0x0008;    // edits: text in reading order, aligned by
+                                                   // its direction (else display order)
 constexpr uint32_t kStyleSorted = 0x0100;          // combo boxes: items kept in text order
 constexpr uint32_t kStyleAutoHScroll = 0x0080;     // edits: the text scrolls sideways
 constexpr uint32_t kStyleVerticalScroll = 0x0040;  // lists and edits: a vertical scroll bar

@@ -37,6 +37,9 @@ constexpr uint32_t kWmSelectStart = 0x0401;
 constexpr uint32_t kWmSelectDrag = 0x0402;
 constexpr uint32_t kWmSelectEnd = 0x0403;
 constexpr uint32_t kSelectShift = 0x0001;
+// A row of the search results list chosen (Enter or a click): wParam its
+// index.
+constexpr uint32_t kWmShowResult = 0x0404;
 
 // Activation states in the low word of kWmActivate's wParam.
 constexpr uint32_t kWaInactive = 0;
@@ -78,6 +81,8 @@ constexpr uint16_t kCmdPrevious = 110;
 constexpr uint16_t kCmdNext = 109;
 constexpr uint16_t kCmdSearch = 116;
 constexpr uint16_t kCmdSearchAgain = 117;
+constexpr uint16_t kCmdSearchBack = 40112;
+constexpr uint16_t kCmdSearchResults = 40113;
 constexpr uint16_t kCmdCopy = 40007;
 constexpr uint16_t kCmdAppend = 40009;
 constexpr uint16_t kCmdExit = 40005;
@@ -93,7 +98,8 @@ constexpr uint16_t kCmdNight = 40104;
 constexpr uint16_t kCmdBack = 40105;
 constexpr uint16_t kCmdForward = 40106;
 constexpr uint16_t kCmdTodayAtStart = 40107;
-// Selecting text with keys: all of it, none of it, a line more up or down.
+// Selecting text with keys: all of it, none of it (Escape, which also
+// clears the search highlight), a line more up or down.
 constexpr uint16_t kCmdSelectAll = 40108;
 constexpr uint16_t kCmdClearSelection = 40109;
 constexpr uint16_t kCmdExtendUp = 40110;

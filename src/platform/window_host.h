@@ -52,6 +52,10 @@ class WindowHost {
     // Whether the desktop's colour scheme is dark.
     virtual bool DesktopPrefersDark() = 0;
 
+    // Shows the search results list with its `count` rows (the program's
+    // gApp.searchResults), or fills it again when it is shown already.
+    virtual void ShowSearchResults(WindowHandle window, uint32_t count) = 0;
+
     // The platform's own handling of a message the program leaves alone.
     virtual intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
                                    intptr_t lParam) = 0;

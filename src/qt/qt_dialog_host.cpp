@@ -77,10 +77,17 @@ bool SortsBefore(const QString& a, const QString& b) {
 }
 
 // A one-line edit in display order (see Visual): the caret and the
-// selection never leave the text between the two marks.
+// selection never leave the text between the two marks. In reading order
+// (kStyleReadingOrder) it is a plain edit: no marks, Qt lays the text out
+// by its direction and aligns it to the side that direction starts from.
 class VisualLineEdit final : public QLineEdit {
   public:
-    explicit VisualLineEdit(QWidget* parent) : QLineEdit(parent) {
+    VisualLineEdit(QWidget* parent, bool reading) : QLineEdit(parent), marks_(reading ? 0 : 1) {
+        if (reading) {
+            // Not absolute: Qt puts the start of Hebrew text on the right.
+            setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            return;
+        }
         QLineEdit::setText(Visual(QString()));
         connect(this, &QLineEdit::cursorPositionChanged, this, [this](int, int now) { Keep(now); });
         connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -93,21 +100,21 @@ class VisualLineEdit final : public QLineEdit {
             }
         });
     }
-    QString Text() const { return Stripped(QLineEdit::text()); }
+    QString Text() const { return marks_ != 0 ? Stripped(QLineEdit::text()) : QLineEdit::text(); }
     void SetText(const QString& text) {
-        QLineEdit::setText(Visual(text));
-        setCursorPosition(1);
+        QLineEdit::setText(marks_ != 0 ? Visual(text) : text);
+        setCursorPosition(marks_);
     }
     int Length() const { return static_cast<int>(Text().size()); }
     // Limits the program's text, not counting the marks.
-    void Limit(int units) { setMaxLength(units > 0 ? units + 2 : 32767); }
+    void Limit(int units) { setMaxLength(units > 0 ? units + 2 * marks_ : 32767); }
     void Selection(int32_t* start, int32_t* end) const {
         if (hasSelectedText()) {
-            *start = std::max(0, selectionStart() - 1);
-            *end =
-                std::min(Length(), selectionStart() + static_cast<int>(selectedText().size()) - 1);
+            *start = std::max(0, selectionStart() - marks_);
+            *end = std::min(Length(),
+                            selectionStart() + static_cast<int>(selectedText().size()) - marks_);
         } else {
-            *start = *end = std::clamp(cursorPosition() - 1, 0, Length());
+            *start = *end = std::clamp(cursorPosition() - marks_, 0, Length());
         }
     }
     void Select(int32_t start, int32_t end) {
@@ -115,9 +122,9 @@ class VisualLineEdit final : public QLineEdit {
         start = start < 0 || start > length ? length : start;
         end = end < 0 || end > length ? length : end;
         if (start == end)
-            setCursorPosition(start + 1);
+            setCursorPosition(start + marks_);
         else
-            setSelection(start + 1, end - start);
+            setSelection(start + marks_, end - start);
     }
 
   private:
@@ -130,6 +137,8 @@ class VisualLineEdit final : public QLineEdit {
         else if (now > last && !hasSelectedText())
             setCursorPosition(last);
     }
+
+    int marks_;  // 1: the text sits between the two marks; 0: reading order
 };
 
 // A button the dialog procedure draws (kWmDrawItem) on a back buffer.
@@ -581,6 +590,13 @@ class QtDialogHost::Dialog final : public QDialog {
         // A picture shows at its own size.
         if (c.kind != ControlKind::kPicture)
             control->widget()->setGeometry(Across(c.x), Down(c.y), Across(c.width), Down(c.height));
+        // A control without a text of its own is named by the label before
+        // it, as a screen reader reads the pair.
+        if (c.kind == ControlKind::kLabel && c.text != nullptr)
+            lastLabel_ = FromUtf16(c.text);
+        else if (c.text == nullptr && !lastLabel_.isEmpty() &&
+                 control->widget()->accessibleName().isEmpty())
+            control->widget()->setAccessibleName(lastLabel_);
         controls_.push_back(std::move(control));
     }
 
@@ -616,7 +632,7 @@ class QtDialogHost::Dialog final : public QDialog {
                     edit->setPlainText(Visual(text));
                     return std::make_unique<TextEditControl>(this, id, edit);
                 } else {
-                    auto* edit = new VisualLineEdit(form_);
+                    auto* edit = new VisualLineEdit(form_, (c.style & kStyleReadingOrder) != 0);
                     edit->SetText(text);
                     // Absolute: Qt mirrors a plain AlignRight for text
                     // whose first strong letter is Hebrew.
@@ -637,7 +653,7 @@ class QtDialogHost::Dialog final : public QDialog {
                 auto* column = new QVBoxLayout(box);
                 column->setContentsMargins(0, 0, 0, 0);
                 column->setSpacing(2);
-                auto* edit = new VisualLineEdit(box);
+                auto* edit = new VisualLineEdit(box, false);
                 auto* list = new QListWidget(box);
                 column->addWidget(edit);
                 column->addWidget(list, 1);
@@ -684,6 +700,7 @@ class QtDialogHost::Dialog final : public QDialog {
     bool ended_ = false;
     bool destroyed_ = false;
     bool quiet_ = false;  // a change the host makes, not the user
+    QString lastLabel_;   // the text of the last label built, which names what follows
     intptr_t result_ = kIdCancel;
 };
 

@@ -26,6 +26,7 @@
 #include "app/startup.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "qt/results_pane.h"
 #include "qt/single_instance.h"
 #include "state/app_state.h"
 
@@ -589,6 +590,17 @@ void ReaderWindow::SetNight(WindowHandle, bool on) {
 
 bool ReaderWindow::DesktopPrefersDark() {
     return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void ReaderWindow::ShowSearchResults(WindowHandle, uint32_t count) {
+    if (results_ == nullptr) {
+        results_ = new ResultsPane(
+            this, [this](int row) { Send(kWmShowResult, static_cast<uintptr_t>(row), 0); });
+        addDockWidget(Qt::RightDockWidgetArea, results_);
+        // The lesson keeps most of the window.
+        resizeDocks({results_}, {std::max(180, width() / 3)}, Qt::Horizontal);
+    }
+    results_->Show(static_cast<int>(count));
 }
 
 void ReaderWindow::DestroyWindow(WindowHandle) {

@@ -28,6 +28,8 @@ class QAction;
 
 namespace tav::qt {
 
+class ResultsPane;
+
 class ReaderWindow;
 
 // The client area: shows the back buffer and reports keys, taps, the wheel
@@ -101,6 +103,8 @@ class ReaderWindow : public QMainWindow, public WindowHost {
 
     WindowHandle handle() const { return reinterpret_cast<WindowHandle>(this); }
     ViewWidget* view() { return view_; }
+    // The search results list, once the Search Results command showed it.
+    ResultsPane* results() { return results_; }
     QScrollBar* scrollBar() { return scrollBar_; }
     QAction* action(uint16_t command) const;
     // The "Go" menu, which F10, Alt+G, the menu key and a right click open.
@@ -166,6 +170,7 @@ class ReaderWindow : public QMainWindow, public WindowHost {
                        int32_t page, bool redraw) override;
     void SetNight(WindowHandle window, bool on) override;
     bool DesktopPrefersDark() override;
+    void ShowSearchResults(WindowHandle window, uint32_t count) override;
     void DestroyWindow(WindowHandle window) override;
     void PostQuitMessage(int32_t exitCode) override;
     intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
@@ -193,6 +198,7 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     QToolBar* bar_;
     QMenu* goMenu_ = nullptr;
     QToolButton* goButton_ = nullptr;
+    ResultsPane* results_ = nullptr;
     QAction* todayButton_ = nullptr;
     std::map<uint16_t, QAction*> actions_;  // menu items and tool buttons by command
     std::vector<std::pair<uint16_t, QAction*>> commandActions_;  // every one of them

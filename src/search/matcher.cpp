@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/alloc.h"
+#include "store/display_text.h"
 #include "store/document.h"
 
 namespace tav {
@@ -37,16 +38,31 @@ void PatternFromText(const char16_t* text, int32_t letterBase,
     std::memset(pattern + out, 0, sizeof(pattern) - static_cast<size_t>(out));
 }
 
+namespace {
+
+constexpr uint8_t Lower(uint8_t byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<uint8_t>(byte | 0x20) : byte;
+}
+
+constexpr uint8_t Upper(uint8_t byte) {
+    return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte & ~0x20) : byte;
+}
+
+}  // namespace
+
 const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_t* scanStart,
-                             uint16_t* length) {
+                             uint16_t* length, bool foldCase) {
     const auto n = static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(pattern)));
     if (n == 0 || scanStart < text)
         return nullptr;
-    const uint8_t last = pattern[n - 1];
+    // Folded, the last byte is looked for in both cases, and the rest is
+    // compared with the capitals of both sides lowered.
+    const uint8_t last = foldCase ? Lower(pattern[n - 1]) : pattern[n - 1];
+    const uint8_t lastOther = foldCase ? Upper(last) : last;
     // Positions are indices into `text`, so that the comparison may step
     // one before the text without forming a pointer there.
     for (int64_t s = scanStart - text; s >= 0; --s) {
-        if (text[s] != last)
+        if (text[s] != last && text[s] != lastOther)
             continue;
         int32_t q = n - 2;
         int64_t r = s - 1;
@@ -64,7 +80,7 @@ const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_
                 // the part's terminator for the call and put back at once.
                 pattern[q] = 0;
                 uint16_t partLength = 0;
-                const uint8_t* part = MatchBackward(text, pattern, text + r, &partLength);
+                const uint8_t* part = MatchBackward(text, pattern, text + r, &partLength, foldCase);
                 pattern[q] = kAnyRun;
                 // Not found from r, it cannot be found from any earlier s.
                 if (part == nullptr)
@@ -73,7 +89,8 @@ const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_
                     *length = static_cast<uint16_t>(s - (part - text) + partLength);
                 return text + s;
             }
-            if (pattern[q] != text[r] && pattern[q] != kAnyByte)
+            if (pattern[q] != kAnyByte &&
+                (foldCase ? Lower(pattern[q]) != Lower(text[r]) : pattern[q] != text[r]))
                 break;
             --q;
             --r;
@@ -134,6 +151,90 @@ uint16_t NextSearchStart(const uint8_t* document, uint16_t matchStart) {
             break;
     }
     return static_cast<uint16_t>(matchStart - 1);
+}
+
+namespace {
+
+// Points and accents of Hebrew text; the almanac stores bare letters.
+constexpr bool IsHebrewMark(char16_t unit) {
+    return unit >= 0x0591 && unit <= 0x05C7 && unit != 0x05BE && unit != 0x05C0 && unit != 0x05C3 &&
+           unit != 0x05C6;
+}
+
+constexpr bool IsLatinLetterUnit(char16_t unit) {
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
+}
+
+}  // namespace
+
+int32_t PatternFromReadingText(const char16_t* text, uint8_t (&pattern)[kSearchPatternSize],
+                               PatternScript* script) {
+    char16_t units[kSearchPatternSize] = {};
+    uint32_t n = 0;
+    bool hebrew = false;
+    bool latin = false;
+    for (int32_t i = 0; text != nullptr && text[i] != 0 && n < kMaxPatternLength; ++i) {
+        char16_t unit = text[i];
+        if (IsHebrewMark(unit))
+            continue;
+        if (IsHebrewLetterUnit(unit)) {
+            hebrew = true;
+        } else if (IsLatinLetterUnit(unit)) {
+            latin = true;
+            unit = Lower(static_cast<uint8_t>(unit));
+        }
+        units[n++] = unit;
+    }
+    // Hebrew is stored in display order: the pattern is turned around the
+    // same way.
+    if (hebrew && MirrorReverse(units, n) != 0)
+        return kNoMemory;
+    // Inside a HebrewRun '{' is stored apart from the letter bytes.
+    for (uint32_t i = 0; hebrew && i < n; ++i) {
+        if (units[i] == u'{')
+            units[i] = kBraceInHebrew;
+    }
+    PatternFromText(units, kBaseUnicode, pattern);
+    *script = hebrew && latin ? PatternScript::kNowhere
+              : hebrew        ? PatternScript::kHebrew
+              : latin         ? PatternScript::kLatin
+                              : PatternScript::kEveryRecord;
+    return kOk;
+}
+
+int32_t ReadingTextFromPattern(const uint8_t* pattern, PatternScript script,
+                               char16_t (&text)[kSearchPatternSize]) {
+    uint32_t n = 0;
+    while (n < kMaxPatternLength && pattern[n] != 0)
+        ++n;
+    // Only a Hebrew pattern's letter bytes are Hebrew letters; a pattern of
+    // both scripts lost which were which, and is shown as Hebrew, as the
+    // earlier version showed every pattern.
+    const bool hebrew = script == PatternScript::kHebrew || script == PatternScript::kNowhere;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t letter = pattern[i];
+        text[i] = !hebrew ? letter
+                  : letter >= kFirstLetter && letter <= kLastLetter
+                      ? LetterToUnit(letter, kBaseUnicode)
+                  : letter == kBraceInHebrew ? u'{'
+                                             : letter;
+    }
+    text[n] = 0;
+    if (hebrew && MirrorReverse(text, n) != 0)
+        return kNoMemory;
+    return kOk;
+}
+
+PatternScript ScriptOfStoredPattern(const uint8_t* pattern) {
+    bool capitals = false;
+    bool letters = false;
+    for (int32_t i = 0; i < kMaxPatternLength && pattern[i] != 0; ++i) {
+        capitals = capitals || (pattern[i] >= 'A' && pattern[i] <= 'Z');
+        letters = letters || (pattern[i] >= kFirstLetter && pattern[i] <= kLastLetter);
+    }
+    if (capitals)
+        return PatternScript::kLatin;
+    return letters ? PatternScript::kHebrew : PatternScript::kEveryRecord;
 }
 
 }  // namespace tav

@@ -41,14 +41,51 @@ constexpr int32_t kMaxPatternLength = kSearchPatternSize - 1;
 void PatternFromText(const char16_t* text, int32_t letterBase,
                      uint8_t (&pattern)[kSearchPatternSize]);
 
+// Which records a pattern may match, by the letters it holds. Letters are
+// stored as the same bytes in both scripts, so the bytes alone cannot tell.
+enum class PatternScript : uint8_t {
+    kEveryRecord = 0,  // no letters (digits, punctuation, spaces, wildcards)
+    kHebrew = 1,       // Hebrew letters: HebrewRun records only
+    kLatin = 2,        // Latin letters: records outside HebrewRuns, case folded
+    kNowhere = 3,      // letters of both scripts: no record can hold it
+};
+
+// A Hebrew letter as a reader types or pastes it: U+05D0..U+05EA.
+constexpr bool IsHebrewLetterUnit(char16_t unit) {
+    return unit >= 0x05D0 && unit <= 0x05EA;
+}
+
+// Makes `pattern` and `*script` from text in reading order (at most 33
+// units, 0-terminated), as typed on a keyboard, pasted, or built with the
+// on-screen keyboard: Hebrew letters are U+05D0..U+05EA (their points and
+// accents, U+0591..U+05C7, are dropped), Latin letters are kept in lower
+// case. A Hebrew pattern is turned around (brackets mirrored) into the
+// display order in which HebrewRuns are stored. Returns kOk, or kNoMemory
+// (pattern and script untouched).
+int32_t PatternFromReadingText(const char16_t* text, uint8_t (&pattern)[kSearchPatternSize],
+                               PatternScript* script);
+
+// The reading-order text of a pattern (the inverse of PatternFromReadingText,
+// with Hebrew letters as U+05D0..U+05EA) into `text`, 0-terminated. Returns
+// kOk or kNoMemory.
+int32_t ReadingTextFromPattern(const uint8_t* pattern, PatternScript script,
+                               char16_t (&text)[kSearchPatternSize]);
+
+// The script of a pattern stored without one (by the earlier version, whose
+// box showed every letter byte as Hebrew): bytes 'A'..'Z' can only have been
+// typed on a Latin keyboard, so they make it Latin; else any letter byte
+// makes it Hebrew.
+PatternScript ScriptOfStoredPattern(const uint8_t* pattern);
+
 // Finds `pattern` in the record text that starts at `text`, scanning from
 // `scanStart` (inside that text, at most its terminating 0) toward `text`.
 // Returns the position of the match's last byte and stores its length in
 // bytes in *length (optional out), or returns nullptr (no match; an empty
 // pattern never matches). `pattern` is changed while a part before a '*' is
-// matched and is always put back before the call returns.
+// matched and is always put back before the call returns. With `foldCase`
+// the text's 'A'..'Z' compare as 'a'..'z' (the pattern is in lower case).
 const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_t* scanStart,
-                             uint16_t* length);
+                             uint16_t* length, bool foldCase = false);
 
 // Searches `document` (ended by an AttributeByte of 0, as LoadLesson leaves
 // it) from offset `start`: the record holding `start` from there toward its

@@ -44,18 +44,10 @@ void InsertKey(WindowHandle dialog, int32_t key, int32_t letterBase) {
     const char16_t character = KeyCharacter(key, letterBase);
     if (host == nullptr || character == 0 || !host->HasControl(dialog, kSearchEditId))
         return;
-    int32_t from = 0;
-    int32_t to = 0;
-    host->EditGetSelection(dialog, kSearchEditId, &from, &to);
-    const int32_t at = from < to ? from : to;
+    // The pattern is kept in reading order: a key types its letter where
+    // the caret is, as a keyboard does.
     const char16_t text[2] = {character, 0};
     host->EditReplaceSelection(dialog, kSearchEditId, text);
-    int32_t caret = 0;
-    host->EditGetSelection(dialog, kSearchEditId, &caret, &to);
-    // Back in front of the new character; a full box took nothing, and its
-    // caret must not creep left with every tap.
-    if (caret == at + 1)
-        host->EditSetSelection(dialog, kSearchEditId, caret - 1, caret - 1);
 }
 
 }  // namespace tav

@@ -6,10 +6,9 @@
 // 17 x 25, fill the upper 75 pixels, numbered from the right as Hebrew is
 // read (the top row holds keys 9 ... 1 from left to right, the second
 // 18 ... 10, the third 27 ... 19); the space bar, key 0, spans x = 34 to 118
-// in the lower 20 pixels. A tapped key's character goes in front of the
-// character before it, so keys tapped in reading order build the text in
-// display order, the order in which HebrewRuns are stored and patterns
-// matched.
+// in the lower 20 pixels. A tapped key types its character at the caret, as
+// a keyboard does: the box holds the pattern in reading order, and the
+// program turns a Hebrew pattern into stored (display) order itself.
 #pragma once
 
 #include <cstdint>
@@ -56,10 +55,8 @@ int32_t KeyFromPoint(WindowHandle dialog, uint32_t baseUnits, int32_t letterBase
                      int32_t y);
 
 // Types key `key` (0..27) into the edit box, its letter at `letterBase`:
-// the character replaces the selection (or goes in at the caret) and the
-// caret is put back in front of it. Nothing happens without the edit box
-// or for another key; when the box is full and nothing went in, the caret
-// stays where it was.
+// the character replaces the selection (or goes in at the caret), the
+// caret after it. Nothing happens without the edit box or for another key.
 void InsertKey(WindowHandle dialog, int32_t key, int32_t letterBase);
 
 }  // namespace tav

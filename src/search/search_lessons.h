@@ -11,22 +11,21 @@
 #include <cstdint>
 
 #include "platform/result.h"
+#include "search/match_list.h"
 #include "view/text_view.h"
 
 namespace tav {
 
-// The offset in the view's document from which the search of the lesson
-// shown begins, from its top line (the first line whose first row is not
-// before topRow) with start c and length d:
+// Where the search of the lesson shown begins, from its top line (the first
+// line whose first row is not before topRow):
 //   - the highlight is not on the top line and the view can still scroll
-//     down: c + d - 1, the top line's last stored byte;
-//   - the highlight starts at c: the end of the line after the top line
-//     (0 when the top line is the last);
-//   - otherwise the byte before the highlight (NextSearchStart), 65535 with
-//     no highlight.
-// With no line at or after topRow (no lines, or the top row past the last
-// line) 65535: the lesson shown is then searched only at the end.
-uint16_t SearchStartOffset(const TextView* view);
+//     down: from the top line on, in reading order;
+//   - otherwise after the highlight;
+//   - without a highlight: past the document (the lesson shown is then
+//     searched only at the end), as with no line at or after topRow.
+// With `atHighlight` the highlight itself counts as at the point (a
+// search backward goes to the match before it).
+SearchPoint SearchStartPoint(const TextView* view, bool atHighlight = false);
 
 // Results of FindNextMatch besides kNoMemory.
 constexpr int32_t kFindNone = 0;
@@ -40,16 +39,30 @@ struct SearchFind {
     uint16_t length;    // bytes
 };
 
-// Finds the next match of `pattern`: in `shown` (the document of lesson
-// `shownLesson`, or nullptr when the view has none) from `start`, then in
-// every other lesson from its beginning, then in `shown` from its
-// beginning. A lesson that cannot be loaded, or that a view could not lay
-// out, is skipped (the loader may have shown its own message). Fills *find
-// and returns kFindFound; returns kFindNone when nothing matched, or
-// kNoMemory (stopping at once) when loading a lesson or searching a
-// document ran out of memory.
-// A `shownLesson` outside 1..163 makes every lesson 1..163 "other".
-int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, uint16_t start, uint8_t* pattern,
-                      SearchFind* find);
+// Finds the next match of `pattern` (of `script`) in the order of
+// ListDocumentMatches: in `shown` (the document of lesson `shownLesson`, or
+// nullptr when the view has none) from `start`, then in every other lesson
+// from its beginning, then in `shown` from its beginning. A lesson that cannot be loaded, or that a
+// view could not lay out, is skipped (the loader may have shown its own message). Fills *find and
+// returns kFindFound; returns kFindNone when nothing matched, or kNoMemory (stopping at once) when
+// loading a lesson or searching a document ran out of memory. A `shownLesson` outside 1..163 makes
+// every lesson 1..163 "other".
+int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoint start,
+                      uint8_t* pattern, PatternScript script, SearchFind* find);
+
+// Every match of `pattern` in the almanac, lessons 1 to 163 in turn, each
+// lesson's matches in reading order (each Match names its lesson), into
+// `out` (replacing what it held). A lesson that cannot be loaded, or that a
+// view could not lay out, is passed over. Returns kOk, or kNoMemory (the
+// list then holds what was found before memory ran out).
+int32_t ListAlmanacMatches(uint8_t* pattern, PatternScript script, MatchList* out);
+
+// The match before `at` in lesson `shownLesson` (searching backward in the
+// order of ListAlmanacMatches, wrapping from lesson 1 to 163): fills *find
+// (document nullptr when the match lies in `shown`, else the lesson newly
+// loaded, owned by the caller) and returns kFindFound; kFindNone when
+// nothing matches anywhere, kNoMemory when memory ran out.
+int32_t FindPreviousMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoint at,
+                          uint8_t* pattern, PatternScript script, SearchFind* find);
 
 }  // namespace tav

@@ -7,6 +7,7 @@ Switches gSwitches{};
 
 void ResetAppState() {
     FreeBookmarks(&gApp.bookmarks);
+    ReleaseMatchList(&gApp.searchResults);
     gApp = AppState{};
 }
 

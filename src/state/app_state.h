@@ -18,6 +18,7 @@
 #include "outline/outline_view.h"
 #include "platform/constants.h"
 #include "platform/surface.h"
+#include "search/match_list.h"
 #include "search/matcher.h"
 #include "settings/app_flags.h"
 #include "settings/settings.h"
@@ -34,6 +35,10 @@ struct AppState {
     uint32_t appFlags;
     uint16_t lesson;                            // 1..163; 0 before the first choice
     uint8_t searchPattern[kSearchPatternSize];  // 0-terminated; empty = no pattern
+    PatternScript searchScript;                 // the records the pattern may match
+    // Every match of the pattern when the results list was last filled;
+    // its block is released by ResetAppState (and reused by the next fill).
+    MatchList searchResults;
 
     // Set once LoadSettings has restored everything above: until then the
     // fields hold zeros and defaults, and SaveSettings must not write them

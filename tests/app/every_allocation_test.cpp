@@ -877,12 +877,15 @@ TEST_F(EveryAllocationTest, SearchingTheLessons) {
     }
     uint8_t* shown = Load(1);
     SearchFind expected{};
-    ASSERT_EQ(FindNextMatch(shown, 1, 0, pattern, &expected), kFindFound);
+    ASSERT_EQ(
+        FindNextMatch(shown, 1, kDocumentStart, pattern, PatternScript::kEveryRecord, &expected),
+        kFindFound);
     Free(expected.document);
     ForEveryAllocationFailing([&](AllocationFailure& failure) {
         SearchFind find{};
         failure.Arm();
-        const int32_t found = FindNextMatch(shown, 1, 0, pattern, &find);
+        const int32_t found =
+            FindNextMatch(shown, 1, kDocumentStart, pattern, PatternScript::kEveryRecord, &find);
         failure.Disarm();
         if (found == kNoMemory) {
             EXPECT_TRUE(failure.reached());

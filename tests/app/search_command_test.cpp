@@ -11,11 +11,13 @@
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/search_command.h"
+#include "app/search_results.h"
 #include "app/session.h"
 #include "fakes/main_view_fixture.h"
 #include "platform/messages.h"
 #include "search/search_lessons.h"
 #include "state/app_state.h"
+#include "view/paint.h"
 
 namespace tav::test {
 namespace {
@@ -63,9 +65,10 @@ class SearchCommandTest : public MainViewTest {
         resources.asked.clear();
     }
 
-    void SetPattern(const std::string& bytes) {
+    void SetPattern(const std::string& bytes, PatternScript script = PatternScript::kEveryRecord) {
         std::memset(gApp.searchPattern, 0, sizeof(gApp.searchPattern));
         std::memcpy(gApp.searchPattern, bytes.data(), bytes.size());
+        gApp.searchScript = script;
     }
 
     // The highlighted bytes of the MainView.
@@ -205,7 +208,9 @@ TEST_F(SearchCommandTest, WithoutALessonShownEveryLessonIsSearchedOnce) {
         SCOPED_TRACE(shown);
         resources.asked.clear();
         SearchFind find{};
-        EXPECT_EQ(FindNextMatch(nullptr, shown, 0, pattern, &find), kFindNone);
+        EXPECT_EQ(FindNextMatch(nullptr, shown, kDocumentStart, pattern,
+                                PatternScript::kEveryRecord, &find),
+                  kFindNone);
         EXPECT_EQ(resources.asked, Ids(1, 163));
     }
 }
@@ -226,57 +231,55 @@ TEST_F(SearchCommandTest, AFindNoLineHoldsShowsItsLessonFromTheTop) {
     EXPECT_EQ(gApp.mainView->topRow, 0);
 }
 
-TEST_F(SearchCommandTest, StartOffsetFollowsTheTopLineAndTheHighlight) {
+TEST_F(SearchCommandTest, StartPointFollowsTheTopLineAndTheHighlight) {
     AddLesson(7, 40);
     Show(7, 0);
     TextView* view = gApp.mainView;
     ASSERT_EQ(view->lastTopRow, 22);
     const LineEntry* lines = view->lines;
-    const auto end = [&](int line) {
-        return static_cast<uint16_t>(lines[line].start + lines[line].length);
+    const auto start = [&](int line) { return static_cast<uint16_t>(lines[line].start); };
+    const auto length = [&](int line) {
+        return static_cast<uint16_t>(LineStoredEnd(view->document, lines[line]) -
+                                     lines[line].start);
     };
     struct {
         const char* why;
         uint16_t topRow;
         uint16_t highlightStart, highlightEnd;
-        uint16_t start;
+        SearchPoint point;
     } const cases[] = {
-        {"no highlight, room below: the top line's last byte", 5, 0, 0,
-         static_cast<uint16_t>(end(5) - 1)},
-        {"the highlight elsewhere, room below", 5, lines[30].start,
-         static_cast<uint16_t>(lines[30].start + 2), static_cast<uint16_t>(end(5) - 1)},
-        {"the highlight at the top line's start: the end of the next line", 5, lines[5].start,
-         static_cast<uint16_t>(lines[5].start + 2), end(6)},
-        {"the highlight inside the top line: the byte before it", 5,
-         static_cast<uint16_t>(lines[5].start + 3), static_cast<uint16_t>(lines[5].start + 5),
-         static_cast<uint16_t>(lines[5].start + 2)},
-        {"no room below: the byte before the highlight", 22,
-         static_cast<uint16_t>(lines[30].start + 2), static_cast<uint16_t>(lines[30].start + 4),
-         static_cast<uint16_t>(lines[30].start + 1)},
-        {"a highlight at its record's start: the next record", 22, lines[30].start,
-         static_cast<uint16_t>(lines[30].start + 2), static_cast<uint16_t>(lines[31].start - 2)},
-        {"no room below and no highlight: past every document", 22, 0, 0, 65535},
-        {"the last line at the top, highlighted at its start: from 0", 39, lines[39].start,
-         static_cast<uint16_t>(lines[39].start + 1), 0},
-        {"no line at or after the top row: past every document", 45, 0, 0, 65535},
+        {"no highlight, room below: from the top line", 5, 0, 0, FromLine(start(5), length(5))},
+        {"the highlight elsewhere, room below: from the top line", 5, start(30),
+         static_cast<uint16_t>(start(30) + 2), FromLine(start(5), length(5))},
+        {"the highlight at the top line's start: after it", 5, start(5),
+         static_cast<uint16_t>(start(5) + 2), AfterMatch(start(5), start(5) + 2)},
+        {"the highlight inside the top line: after it", 5, static_cast<uint16_t>(start(5) + 3),
+         static_cast<uint16_t>(start(5) + 5), AfterMatch(start(5) + 3, start(5) + 5)},
+        {"no room below: after the highlight", 22, static_cast<uint16_t>(start(30) + 2),
+         static_cast<uint16_t>(start(30) + 4), AfterMatch(start(30) + 2, start(30) + 4)},
+        {"no room below and no highlight: past the document", 22, 0, 0, kPastTheDocument},
+        {"no line at or after the top row: past the document", 45, 0, 0, kPastTheDocument},
+    };
+    const auto same = [](SearchPoint a, SearchPoint b) {
+        return a.at == b.at && a.firstFrom == b.firstFrom && a.lastBefore == b.lastBefore;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         view->topRow = c.topRow;
         view->highlightStart = c.highlightStart;
         view->highlightEnd = c.highlightEnd;
-        EXPECT_EQ(SearchStartOffset(view), c.start);
+        EXPECT_TRUE(same(SearchStartPoint(view), c.point));
     }
-    EXPECT_EQ(SearchStartOffset(nullptr), 65535);
+    EXPECT_TRUE(same(SearchStartPoint(nullptr), kPastTheDocument));
 }
 
-TEST_F(SearchCommandTest, StartOffsetCountsGapRows) {
+TEST_F(SearchCommandTest, StartPointCountsGapRows) {
     AddRecords(3, {{0x81, "gapped"}, {0x01, "second"}, {0x01, "third"}});
     Show(3, 0);
     TextView* view = gApp.mainView;
     view->lastTopRow = 3;  // as if the view were short
     view->topRow = 1;      // the gap row: the top line is "second"
-    EXPECT_EQ(SearchStartOffset(view), view->lines[1].start + view->lines[1].length - 1);
+    EXPECT_EQ(SearchStartPoint(view).at, view->lines[1].start);
 }
 
 // Repeated Search Again visits every match once, also one at the first
@@ -352,6 +355,103 @@ TEST_F(SearchCommandTest, RunningOutOfMemoryEndsInOrder) {
         }
     }
     EXPECT_TRUE(aborted);
+}
+
+// Shift+F3 walks the matches backward: the exact reverse of Search Again,
+// across lessons and round from lesson 1 to the last lesson holding one.
+TEST_F(SearchCommandTest, SearchBackIsSearchAgainReversed) {
+    AddRows(5, 30, {{2, "row xq and xq"}, {28, "xq tail"}});
+    AddRows(6, 30, {{3, "six xq"}});
+    AddRecords(7, {{0x01, "seven"}, {0x11, "qx hebrew"}});
+    Show(5, 0);
+    SetPattern("xq");
+    std::vector<std::pair<uint16_t, uint16_t>> forward;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(SearchAgain(kMainWindow), 1);
+        forward.emplace_back(gApp.lesson, gApp.mainView->highlightStart);
+    }
+    // Lesson 5's two on one row come from the row's start.
+    EXPECT_LT(forward[0].second, forward[1].second);
+    std::vector<std::pair<uint16_t, uint16_t>> backward;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(SearchBack(kMainWindow), 1);
+        backward.emplace_back(gApp.lesson, gApp.mainView->highlightStart);
+    }
+    const std::vector<std::pair<uint16_t, uint16_t>> expected = {forward[3], forward[2], forward[1],
+                                                                 forward[0], forward[3]};
+    EXPECT_EQ(backward, expected);
+    EXPECT_TRUE(shell.boxes.empty());
+
+    SetPattern("nowhere");
+    EXPECT_EQ(SearchBack(kMainWindow), 0);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].text, u"Not Found!");
+}
+
+TEST_F(SearchCommandTest, EscapeTakesTheHighlightAway) {
+    AddRows(10, 40, {{25, "row xq"}});
+    Show(10, 0);
+    SetPattern("xq");
+    ASSERT_EQ(SearchAgain(kMainWindow), 1);
+    ASSERT_NE(gApp.mainView->highlightEnd, 0);
+    surface.calls.clear();
+    EXPECT_EQ(MainWindowProc(kMainWindow, kWmCommand, kCmdClearSelection, 0), 0);
+    EXPECT_EQ(gApp.mainView->highlightStart, 0);
+    EXPECT_EQ(gApp.mainView->highlightEnd, 0);
+    EXPECT_FALSE(surface.calls.empty()) << "painted again";
+}
+
+// The results list: every match in almanac order, each row its lesson's
+// title and paragraph with the match where it reads, and a row chosen
+// shown in the main window.
+TEST_F(SearchCommandTest, TheResultsListHoldsEveryMatchAndShowsTheOneChosen) {
+    AddRecords(3, {{0xCC, "Title three"}, {0x01, "an xq here"}});
+    AddRecords(9, {{0xCC, "Title nine"},
+                   {0x01, std::string(60, 'a') + " xq " + std::string(60, 'b')},
+                   {0x11, "qx ab"}});
+    for (int lesson : {1, 2, 4, 5, 6, 7, 8})
+        AddLesson(lesson, 5);
+    Show(1, 0);
+    SetPattern("xq", PatternScript::kLatin);
+    EXPECT_EQ(MainWindowProc(kMainWindow, kWmCommand, kCmdSearchResults, 0), 0);
+    ASSERT_EQ(host.resultsShown, std::vector<uint32_t>{2}) << "the Hebrew 'qx' is no Latin match";
+    ASSERT_EQ(gApp.searchResults.count, 2u);
+    EXPECT_EQ(gApp.searchResults.items[0].lesson, 3);
+    EXPECT_EQ(gApp.searchResults.items[1].lesson, 9);
+
+    struct {
+        uint32_t index;
+        std::u16string title, line;
+        uint32_t emphasis;
+    } const rows[] = {
+        {0, u"Title three", u"an xq here", 3},
+        {1, u"Title nine",
+         u"\u2026" + std::u16string(47, u'a') + u" xq " + std::u16string(47, u'b') + u"\u2026", 49},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.index);
+        ResultRow row{};
+        ASSERT_EQ(DescribeMatch(gApp.searchResults.items[r.index], &row), kOk);
+        EXPECT_EQ(row.title, r.title);
+        EXPECT_EQ(row.line, r.line);
+        EXPECT_EQ(row.emphasisStart, r.emphasis);
+        EXPECT_EQ(row.line.substr(row.emphasisStart, row.emphasisLength), u"xq");
+    }
+
+    EXPECT_EQ(MainWindowProc(kMainWindow, kWmShowResult, 1, 0), 0);
+    EXPECT_EQ(gApp.lesson, 9);
+    EXPECT_EQ(Highlighted(), "xq");
+    EXPECT_EQ(MainWindowProc(kMainWindow, kWmShowResult, 7, 0), 0) << "past the list: nothing";
+    EXPECT_EQ(gApp.lesson, 9);
+
+    // A Hebrew pattern lists the Hebrew paragraph only, read in its order.
+    SetPattern("qx", PatternScript::kHebrew);
+    EXPECT_EQ(MainWindowProc(kMainWindow, kWmCommand, kCmdSearchResults, 0), 0);
+    ASSERT_EQ(gApp.searchResults.count, 1u);
+    ResultRow row{};
+    ASSERT_EQ(DescribeMatch(gApp.searchResults.items[0], &row), kOk);
+    EXPECT_EQ(row.line, u"\u05D1\u05D0 \u05E7\u05E0");
+    EXPECT_EQ(row.emphasisStart, 3u);
 }
 
 }  // namespace

@@ -35,9 +35,11 @@ class SearchDialogTest : public MainViewTest {
         resources.asked.clear();
     }
 
-    void SetPattern(const std::string& bytes) {
+    // A pattern as stored (display order for Hebrew) with its script.
+    void SetPattern(const std::string& bytes, PatternScript script = PatternScript::kHebrew) {
         std::memset(gApp.searchPattern, 0, sizeof(gApp.searchPattern));
         std::memcpy(gApp.searchPattern, bytes.data(), bytes.size());
+        gApp.searchScript = script;
     }
     std::string Pattern() const { return reinterpret_cast<const char*>(gApp.searchPattern); }
 
@@ -131,32 +133,71 @@ TEST_F(SearchDialogTest, TapsFindTheirKeysThroughTheBaseUnits) {
     });
 }
 
-TEST_F(SearchDialogTest, EachKeyGoesInFrontOfTheOneBefore) {
+// The box holds the pattern in reading order: keys type where the caret is,
+// as a keyboard does, and OK turns the Hebrew into stored display order.
+TEST_F(SearchDialogTest, KeysTypeInReadingOrder) {
     SetPattern("");
     Run([&](WindowHandle dialog) {
         for (int32_t key : {1, 2, 3})
             TapKey(dialog, key);
-        EXPECT_EQ(Edit(dialog).text, u"\u05D2\u05D1\u05D0");
-        EXPECT_EQ(Edit(dialog).selStart, 0);
+        EXPECT_EQ(Edit(dialog).text, u"\u05D0\u05D1\u05D2");
+        EXPECT_EQ(Edit(dialog).selStart, 3);
         Ok(dialog);
     });
     EXPECT_EQ(Pattern(), "cba");
+    EXPECT_EQ(gApp.searchScript, PatternScript::kHebrew);
 }
 
-TEST_F(SearchDialogTest, AKeyReplacesTheSelectionAndStaysInFrontOfItsCharacter) {
-    SetPattern("abcd");  // shown as U+05D0..U+05D3
+TEST_F(SearchDialogTest, AKeyReplacesTheSelection) {
+    SetPattern("abcd");  // stored display order: read as U+05D3..U+05D0
     Run([&](WindowHandle dialog) {
-        EXPECT_EQ(Edit(dialog).text, u"\u05D0\u05D1\u05D2\u05D3");
+        EXPECT_EQ(Edit(dialog).text, u"\u05D3\u05D2\u05D1\u05D0");
         // The old pattern comes selected: the first key replaces it.
         EXPECT_EQ(Edit(dialog).selStart, 0);
         EXPECT_EQ(Edit(dialog).selEnd, 4);
         dialogs.EditSetSelection(dialog, kSearchEditId, 1, 3);
         TapKey(dialog, kSpaceKey);
-        EXPECT_EQ(Edit(dialog).text, u"\u05D0 \u05D3");
-        EXPECT_EQ(Edit(dialog).selStart, 1);
-        EXPECT_EQ(Edit(dialog).selEnd, 1);
+        EXPECT_EQ(Edit(dialog).text, u"\u05D3 \u05D0");
+        EXPECT_EQ(Edit(dialog).selStart, 2);
+        EXPECT_EQ(Edit(dialog).selEnd, 2);
     });
     EXPECT_EQ(Pattern(), "abcd") << "cancelled: the pattern stays";
+}
+
+// Whatever built it, the keyboard, typing or a paste, the box's text makes
+// the same pattern; Latin letters are kept apart and in lower case.
+TEST_F(SearchDialogTest, TypedPastedAndTappedTextMakeOnePattern) {
+    struct {
+        const char* why;
+        std::u16string text;
+        std::string pattern;
+        PatternScript script;
+        std::u16string shown;  // in the box when the dialog opens again
+    } const cases[] = {
+        {"Hebrew in reading order", u"\u05D0\u05DC\u05D4\u05D9\u05DD", "njema",
+         PatternScript::kHebrew, u"\u05D0\u05DC\u05D4\u05D9\u05DD"},
+        {"Latin, capitals lowered", u"L10 R33", "l10 r33", PatternScript::kLatin, u"l10 r33"},
+        {"no letters", u"1?3", "1?3", PatternScript::kEveryRecord, u"1?3"},
+        {"both scripts: found nowhere, shown as Hebrew", u"a\u05D0", "aa", PatternScript::kNowhere,
+         u"\u05D0\u05D0"},
+        {"points of a pasted word dropped", u"\u05D0\u05B8\u05D1", "ba", PatternScript::kHebrew,
+         u"\u05D0\u05D1"},
+        {"brackets of a Hebrew pattern mirrored", u"(\u05D0", "a)", PatternScript::kHebrew,
+         u"(\u05D0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetPattern("");
+        Run([&](WindowHandle dialog) {
+            dialogs.EditReplaceSelection(dialog, kSearchEditId, c.text.c_str());
+            Ok(dialog);
+            dialogs.EndDialog(dialog, kIdCancel);
+        });
+        EXPECT_EQ(Pattern(), c.pattern);
+        EXPECT_EQ(gApp.searchScript, c.script);
+        Run([&](WindowHandle dialog) { EXPECT_EQ(Edit(dialog).text, c.shown); });
+        shell.boxes.clear();
+    }
 }
 
 TEST_F(SearchDialogTest, TheBoxTakesAtMost33Characters) {
@@ -166,7 +207,7 @@ TEST_F(SearchDialogTest, TheBoxTakesAtMost33Characters) {
         for (int i = 0; i < 40; ++i)
             TapKey(dialog, 1 + i % 27);
         EXPECT_EQ(Edit(dialog).text.size(), 33u);
-        // Full: a key changes nothing, and the caret does not creep.
+        // Full: a key changes nothing, and the caret stays.
         dialogs.EditSetSelection(dialog, kSearchEditId, 20, 20);
         const std::u16string before = Edit(dialog).text;
         TapKey(dialog, 5);
@@ -207,19 +248,24 @@ TEST_F(SearchDialogTest, OkFindsAndClosesOrStaysOpenWithTheTextSelected) {
     EXPECT_EQ(shell.boxes[0].text, u"Not Found!");
     EXPECT_EQ(shell.boxes[0].owner, asked) << "owned by the dialog";
     EXPECT_EQ(dialogs.runs.back().owner, kMainWindow);
-    EXPECT_EQ(Pattern(), "L10 r33");
+    EXPECT_EQ(Pattern(), "l10 r33") << "Latin letters match in either case";
+    EXPECT_EQ(gApp.searchScript, PatternScript::kLatin);
     const TextView* view = gApp.mainView;
     EXPECT_EQ(view->highlightEnd - view->highlightStart, 7);
 }
 
-TEST_F(SearchDialogTest, TheReverseOptionShowsThePatternTurnedAround) {
+// The Reverse option turns the lesson's Hebrew lines around, never the
+// pattern: OK without a change keeps it as it was.
+TEST_F(SearchDialogTest, TheReverseOptionLeavesThePatternAlone) {
     gApp.appFlags |= FlagReverse;
     SetPattern("ab");
-    Run([&](WindowHandle dialog) {
-        EXPECT_EQ(Edit(dialog).text, u"\u05D1\u05D0");
-        Ok(dialog);
-    });
-    EXPECT_EQ(Pattern(), "ba");
+    for (int run = 0; run < 2; ++run) {
+        Run([&](WindowHandle dialog) {
+            EXPECT_EQ(Edit(dialog).text, u"\u05D1\u05D0");
+            Ok(dialog);
+        });
+        EXPECT_EQ(Pattern(), "ab");
+    }
 }
 
 TEST_F(SearchDialogTest, TheEditBoxUsesTheReadersFaceAndHeightForTheDialogsLife) {

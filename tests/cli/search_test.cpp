@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,9 +108,11 @@ TEST_F(SearchCliTest, AHebrewWordTypedInReadingOrder) {
 }
 
 TEST_F(SearchCliTest, WildcardsInLatinText) {
+    // Latin letters match in either case.
     const CommandResult r = Tavrelon("--search 'L?RD'");
     ASSERT_EQ(r.status, 0) << r.err;
-    ExpectEveryOccurrence(Parse(r.out), std::regex("L.RD"), false, std::regex("L.RD"));
+    ExpectEveryOccurrence(Parse(r.out), std::regex("L.RD", std::regex::icase), false,
+                          std::regex("L.RD", std::regex::icase));
 
     // '*' spans as little as it can: from the nearest "the" before "LORD".
     const CommandResult star = Tavrelon("--search 'the*LORD'");
@@ -116,9 +120,57 @@ TEST_F(SearchCliTest, WildcardsInLatinText) {
     const std::vector<Line> lines = Parse(star.out);
     ASSERT_FALSE(lines.empty());
     for (const Line& line : lines) {
-        EXPECT_EQ(line.text.rfind("the", 0), 0u) << line.text;
-        EXPECT_EQ(line.text.find("the", 1), std::string::npos) << line.text;
+        std::string lower = line.text;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(lower.rfind("the", 0), 0u) << line.text;
+        EXPECT_EQ(lower.find("the", 1), std::string::npos) << line.text;
         EXPECT_EQ(static_cast<int>(line.text.size()), line.length);
+    }
+}
+
+// Letters are stored as the same bytes in both scripts: a Hebrew pattern
+// must find Hebrew only, a Latin one English only, in any case.
+TEST_F(SearchCliTest, EachScriptFindsItsOwnText) {
+    const CommandResult hem = Tavrelon("--search הם");
+    ASSERT_EQ(hem.status, 0) << hem.err;
+    ExpectEveryOccurrence(Parse(hem.out), std::regex("הם"), true, std::regex("הם"));
+
+    const CommandResult god = Tavrelon("--search god");
+    ASSERT_EQ(god.status, 0) << god.err;
+    const std::vector<Line> lines = Parse(god.out);
+    ExpectEveryOccurrence(lines, std::regex("god", std::regex::icase), false,
+                          std::regex("god", std::regex::icase));
+    std::set<std::string> spellings;
+    for (const Line& line : lines)
+        spellings.insert(line.text);
+    EXPECT_TRUE(spellings.count("God") == 1 && spellings.count("GOD") == 1)
+        << god.out.substr(0, 200);
+
+    // Without letters both scripts are searched; with letters of both, nothing.
+    const CommandResult comma = Tavrelon("--search ,");
+    ASSERT_EQ(comma.status, 0) << comma.err;
+    const std::vector<Line> commas = Parse(comma.out);
+    int total = 0;
+    for (int n = 1; n <= 163; ++n)
+        total += CountInSource(n, std::regex(","), true) + CountInSource(n, std::regex(","), false);
+    EXPECT_EQ(static_cast<int>(commas.size()), total);
+    const CommandResult both = Tavrelon("--search 'aא'");
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.err, "Not Found!\n");
+}
+
+// Within a lesson the matches of English text come in reading order: from
+// the start of each paragraph.
+TEST_F(SearchCliTest, EnglishMatchesComeFromTheParagraphsStart) {
+    const CommandResult r = Tavrelon("--search the");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<Line> lines = Parse(r.out);
+    ASSERT_GT(lines.size(), 1000u);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].lesson == lines[i - 1].lesson) {
+            EXPECT_GT(lines[i].offset, lines[i - 1].offset) << "lesson " << lines[i].lesson;
+        }
     }
 }
 

@@ -25,8 +25,9 @@ class FakeWindowHost final : public WindowHost {
     int32_t dcsOut = 0;  // surfaces handed out and not yet released
     int32_t destroyed = 0;
     std::vector<int32_t> quits;
-    bool night = false;        // as SetNight left it
-    bool desktopDark = false;  // what DesktopPrefersDark answers
+    bool night = false;                  // as SetNight left it
+    bool desktopDark = false;            // what DesktopPrefersDark answers
+    std::vector<uint32_t> resultsShown;  // the counts ShowSearchResults was given
 
     Surface* GetDC(WindowHandle) override {
         if (surface != nullptr) {
@@ -55,6 +56,7 @@ class FakeWindowHost final : public WindowHost {
     void PostQuitMessage(int32_t exitCode) override { quits.push_back(exitCode); }
     void SetNight(WindowHandle, bool on) override { night = on; }
     bool DesktopPrefersDark() override { return desktopDark; }
+    void ShowSearchResults(WindowHandle, uint32_t count) override { resultsShown.push_back(count); }
     intptr_t DefWindowProc(WindowHandle, uint32_t message, uintptr_t, intptr_t) override {
         defaultHandled.push_back(message);
         return 0;

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,10 +24,14 @@
 #include "fakes/fake_shell.h"
 #include "platform/file_io.h"
 #include "platform/file_registry.h"
+#include "platform/messages.h"
 #include "platform/platform.h"
 #include "qt/qt_dialog_host.h"
 #include "qt/reader_window.h"
+#include "qt/results_pane.h"
 #include "qt/start_reader.h"
+#include "search/match_list.h"
+#include "search/matcher.h"
 #include "search/search_keyboard.h"
 #include "state/app_state.h"
 #include "store/display_text.h"
@@ -146,8 +153,9 @@ TEST_F(SearchWindowTest, KeysOnThePictureBuildThePatternAndOkFindsIt) {
     QTest::keyClick(window->view(), Qt::Key_F3, Qt::AltModifier);
     EXPECT_EQ(dialogs.ActiveDialog(), nullptr) << "a find closes the dialog";
 
-    // Tapped in reading order, the letters stand in display order.
-    EXPECT_EQ(typed, QString::fromUtf16(u"\u05D4\u05D5\u05D4\u05D9"));
+    // Tapped in reading order, the box holds them in reading order; the
+    // pattern is in the display order Hebrew is stored in.
+    EXPECT_EQ(typed, QString::fromUtf16(u"\u05D9\u05D4\u05D5\u05D4"));
     EXPECT_GT(textLeft, editWidth / 2);
     EXPECT_STREQ(reinterpret_cast<const char*>(gApp.searchPattern), "efej");
     EXPECT_TRUE(shell.boxes.empty()) << "found";
@@ -175,6 +183,122 @@ TEST_F(SearchWindowTest, KeysOnThePictureBuildThePatternAndOkFindsIt) {
     int error = 0;
     ASSERT_EQ(ReadWholeFile(RegistryPath(), 1 << 20, &file, &error), kFileOk);
     EXPECT_NE(file.find("\"SearchString\"=hex:65,66,65,6a,00"), std::string::npos) << file;
+}
+
+// A word typed on the keyboard or pasted goes into the box as it is read,
+// with no marks around it, and is found; copying the box gives it back.
+TEST_F(SearchWindowTest, AWordTypedOrPastedInReadingOrderIsFound) {
+    const QString word = QString::fromUtf16(u"\u05D0\u05DC\u05D4\u05D9\u05DD");
+    for (const bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "pasted" : "typed");
+        QString shown;
+        QString copied;
+        QTimer::singleShot(0, [&] {
+            QTest::qWait(20);
+            QDialog* dialog = dialogs.ActiveDialog();
+            ASSERT_NE(dialog, nullptr);
+            auto* edit = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_FALSE(edit->accessibleName().isEmpty());
+            edit->selectAll();
+            if (paste) {
+                QApplication::clipboard()->setText(word);
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                // As a Hebrew keyboard layout sends them: keys with no Latin
+                // key code, carrying their letter.
+                for (const QChar letter : word) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                                    QString(letter));
+                    QApplication::sendEvent(edit, &press);
+                    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
+                                      QString(letter));
+                    QApplication::sendEvent(edit, &release);
+                }
+            }
+            shown = edit->text();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+            copied = QApplication::clipboard()->text();
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        // The Search command, as its menu item runs it.
+        window->action(kCmdSearch)->trigger();
+        EXPECT_EQ(dialogs.ActiveDialog(), nullptr) << "a find closes the dialog";
+        EXPECT_EQ(shown, word);
+        EXPECT_EQ(copied, word);
+        EXPECT_TRUE(shell.boxes.empty()) << "found";
+        // Stored in display order: final mem, yod, he, lamed, alef.
+        EXPECT_EQ(Highlighted(), "njema");
+        EXPECT_EQ(gApp.searchScript, PatternScript::kHebrew);
+    }
+}
+
+// The results list: the count, a click opening its lesson with the match
+// highlighted and in view while the list keeps its place, Shift+F3 to the
+// match before, and Escape taking the highlight and the banner away.
+TEST_F(SearchWindowTest, TheResultsListOpensMatchesAndShiftF3GoesBack) {
+    ASSERT_EQ(
+        PatternFromReadingText(u"\u05D9\u05D4\u05D5\u05D4", gApp.searchPattern, &gApp.searchScript),
+        kOk);
+    // Room for the list beside the lesson.
+    window->resize(900, 480);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->view(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::qWait(20);
+    EXPECT_GT(window->view()->width(), 450) << "the lesson keeps most of the window";
+    qt::ResultsPane* pane = window->results();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->isVisible());
+    EXPECT_FALSE(pane->list()->accessibleName().isEmpty());
+    EXPECT_FALSE(pane->countLabel()->accessibleName().isEmpty());
+    // As many as --search lists for it.
+    EXPECT_EQ(pane->countLabel()->text(), "727 matches");
+    QAbstractItemModel* model = pane->list()->model();
+    ASSERT_EQ(model->rowCount(), 727);
+    // A row reads with its lesson's title and its verse, the word in it.
+    const QString row = model->index(3, 0).data().toString();
+    EXPECT_TRUE(row.contains(QString::fromUtf16(u"\u05D9\u05D4\u05D5\u05D4"))) << row.toStdString();
+    EXPECT_TRUE(row.contains(": ")) << row.toStdString();
+
+    // A click on row 300 opens its match.
+    pane->list()->scrollTo(model->index(300, 0));
+    const QRect place = pane->list()->visualRect(model->index(300, 0));
+    QTest::mouseClick(pane->list()->viewport(), Qt::LeftButton, {}, place.center());
+    const Match chosen = gApp.searchResults.items[300];
+    EXPECT_EQ(gApp.lesson, chosen.lesson);
+    EXPECT_EQ(gApp.mainView->highlightStart, chosen.first);
+    EXPECT_EQ(Highlighted(), "efej");
+    EXPECT_TRUE(HighlightAtTheTop())
+        << "view " << window->view()->width() << "x" << window->view()->height() << " top "
+        << gApp.mainView->topRow << " last " << gApp.mainView->lastTopRow;
+    EXPECT_TRUE(BannerShown(40));
+    EXPECT_EQ(pane->list()->currentIndex().row(), 300) << "the list stays where it was";
+
+    // Enter on the next row opens that one.
+    QTest::keyClick(pane->list(), Qt::Key_Down);
+    QTest::keyClick(pane->list(), Qt::Key_Return);
+    const Match next = gApp.searchResults.items[301];
+    EXPECT_EQ(gApp.lesson, next.lesson);
+    EXPECT_EQ(gApp.mainView->highlightStart, next.first);
+
+    // Shift+F3 twice: back to row 300, then row 299.
+    for (const int expected : {300, 299}) {
+        QTest::keyClick(window->view(), Qt::Key_F3, Qt::ShiftModifier);
+        const Match& m = gApp.searchResults.items[expected];
+        EXPECT_EQ(gApp.lesson, m.lesson) << expected;
+        EXPECT_EQ(gApp.mainView->highlightStart, m.first) << expected;
+    }
+    EXPECT_TRUE(shell.boxes.empty());
+
+    // Escape: no highlight, no banner.
+    QTest::keyClick(window->view(), Qt::Key_Escape);
+    EXPECT_EQ(gApp.mainView->highlightStart, 0);
+    EXPECT_EQ(gApp.mainView->highlightEnd, 0);
+    EXPECT_FALSE(BannerShown(40));
 }
 
 }  // namespace

@@ -177,6 +177,53 @@ TEST_F(SettingsTest, ZeroOrEmptyAtExitLeavesTheStoredValue) {
     EXPECT_EQ(std::u16string(gApp.font.faceName), face);
 }
 
+// The pattern's bytes do not tell Latin letters from Hebrew ones: the text
+// as typed is kept beside them, and trusted only while it still makes them.
+TEST_F(SettingsTest, ThePatternComesBackInItsOwnScript) {
+    struct {
+        const char* why;
+        const char* file;  // what the file holds
+        const char* bytes;
+        PatternScript script;
+    } const cases[] = {
+        {"an English word stays English",
+         "\"SearchString\"=hex:6d,65,72,63,79,00\n\"SearchText\"=\"mercy\"\n", "mercy",
+         PatternScript::kLatin},
+        {"a Hebrew word, display order beside reading order",
+         "\"SearchString\"=hex:62,61,00\n\"SearchText\"=\"\u05D0\u05D1\"\n", "ba",
+         PatternScript::kHebrew},
+        {"written by the earlier version: every letter Hebrew, as it showed them",
+         "\"SearchString\"=hex:6d,65,72,63,79,00\n", "mercy", PatternScript::kHebrew},
+        {"the earlier version changed the bytes since: the text no longer counts",
+         "\"SearchString\"=hex:61,62,00\n\"SearchText\"=\"mercy\"\n", "ab", PatternScript::kHebrew},
+        {"capitals can only have been typed in Latin", "\"SearchString\"=hex:47,6f,64,00\n", "God",
+         PatternScript::kLatin},
+        {"no letters", "\"SearchString\"=hex:31,3f,32,00\n", "1?2", PatternScript::kEveryRecord},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteFile(c.file);
+        Start();
+        EXPECT_STREQ(reinterpret_cast<const char*>(gApp.searchPattern), c.bytes);
+        EXPECT_EQ(gApp.searchScript, c.script);
+    }
+
+    // Saved and read again, "mercy" typed in the box is still "mercy".
+    uint8_t pattern[kSearchPatternSize] = {};
+    PatternScript script = PatternScript::kEveryRecord;
+    ASSERT_EQ(PatternFromReadingText(u"Mercy", pattern, &script), kOk);
+    std::memcpy(gApp.searchPattern, pattern, sizeof pattern);
+    gApp.searchScript = script;
+    SaveSettings();
+    EXPECT_TRUE(FileHas("\"SearchText\"=\"mercy\"")) << File();
+    Start();
+    EXPECT_STREQ(reinterpret_cast<const char*>(gApp.searchPattern), "mercy");
+    EXPECT_EQ(gApp.searchScript, PatternScript::kLatin);
+    char16_t shown[kSearchPatternSize] = {};
+    ASSERT_EQ(ReadingTextFromPattern(gApp.searchPattern, gApp.searchScript, shown), kOk);
+    EXPECT_EQ(std::u16string(shown), u"mercy");
+}
+
 TEST_F(SettingsTest, FlagsComeBackWithEveryBitAsStored) {
     // Bits set by hand (8 and 1) and the default's unread bits 18 and 30.
     WriteFile("\"Flags\"=dword:d1140146\n");
