@@ -27,7 +27,7 @@ struct ResultRow {
 };
 
 // Longest stretch of a paragraph a row shows on each side of its match.
-constexpr uint32_t kResultContext = 48;
+constexpr uint32_t kResultContext = 24;
 
 // Describes `match` (its lesson is loaded for it). Returns kOk, kMissing
 // when the lesson cannot be loaded, or kNoMemory.

@@ -598,7 +598,7 @@ void ReaderWindow::ShowSearchResults(WindowHandle, uint32_t count) {
             this, [this](int row) { Send(kWmShowResult, static_cast<uintptr_t>(row), 0); });
         addDockWidget(Qt::RightDockWidgetArea, results_);
         // The lesson keeps most of the window.
-        resizeDocks({results_}, {std::max(180, width() / 3)}, Qt::Horizontal);
+        resizeDocks({results_}, {std::max(280, width() * 2 / 5)}, Qt::Horizontal);
     }
     results_->Show(static_cast<int>(count));
 }

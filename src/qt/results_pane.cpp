@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include "app/search_results.h"
@@ -42,8 +43,13 @@ class RowDelegate final : public QStyledItemDelegate {
         item.widget->style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
         QTextDocument document;
         document.setDefaultFont(option.font);
+        // One line each: the row is cut around its match, not wrapped.
+        QTextOption noWrap = document.defaultTextOption();
+        noWrap.setWrapMode(QTextOption::NoWrap);
+        document.setDefaultTextOption(noWrap);
         document.setHtml(index.data(kHtmlRole).toString());
-        document.setTextWidth(option.rect.width());
+        // Clear of the edges, so the start of a right-to-left row shows.
+        document.setTextWidth(option.rect.width() - 8);
         painter->save();
         painter->translate(option.rect.topLeft());
         painter->setClipRect(QRect(QPoint(0, 0), option.rect.size()));

@@ -426,7 +426,7 @@ TEST_F(SearchCommandTest, TheResultsListHoldsEveryMatchAndShowsTheOneChosen) {
     } const rows[] = {
         {0, u"Title three", u"an xq here", 3},
         {1, u"Title nine",
-         u"\u2026" + std::u16string(47, u'a') + u" xq " + std::u16string(47, u'b') + u"\u2026", 49},
+         u"\u2026" + std::u16string(23, u'a') + u" xq " + std::u16string(23, u'b') + u"\u2026", 25},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.index);
