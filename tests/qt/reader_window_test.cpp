@@ -206,6 +206,8 @@ TEST_F(ReaderWindowTest, TheBarCarriesTheGoMenuAndTheSevenButtons) {
         {nullptr, {}, false},
         {"&Search", {key(Qt::ALT | Qt::Key_F3)}, false},
         {"Search A&gain", {key(Qt::Key_F3)}, false},
+        {"S&earch Back", {key(Qt::SHIFT | Qt::Key_F3)}, false},
+        {"&Find All", {key(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, false},
         {nullptr, {}, false},
         {"&Copy", {key(Qt::CTRL | Qt::Key_C)}, false},
         {"&Append to ClipBoard", {key(Qt::CTRL | Qt::Key_E)}, false},
