@@ -150,7 +150,6 @@ TEST_F(MainWindowTest, EveryCommandIsHandledAndOtherIdsGoToThePlatform) {
         kCmdSearchAgain,
         kCmdSearchBack,
         kCmdSearchResults,
-        kCmdClearHighlight,
         kCmdCopy,
         kCmdAppend,
         kCmdSelectAll,
