@@ -5,6 +5,7 @@
 #include "app/session.h"
 #include "bookmarks/bookmarks_page.h"
 #include "outline/outline_expansion.h"
+#include "outline/outline_keys.h"
 #include "outline/outline_paint.h"
 #include "platform/alloc.h"
 #include "platform/messages.h"
@@ -137,7 +138,8 @@ int32_t LoadOutline(ChooseSectionState* state) {
         Free(outline.bytes);  // refused: the view shows nothing
     if (result == kNoMemory)
         return kNoMemory;
-    RevealLesson(s.view, s.result);
+    // The lesson shown is selected, among the other lessons of its group.
+    SelectOutlineLesson(s.view, s.result);
     SyncOutlineScrollBar(s);
     return kOk;
 }
@@ -188,20 +190,20 @@ intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wPar
             // The handheld hid its task bar again here; a desktop has none.
             return 0;
         case kWmKeyDown:
-            switch (static_cast<uint32_t>(wParam)) {
-                case kVkPrior:
-                case kVkUp:
-                    ScrollOutline(s.view, -1);
-                    break;
-                case kVkNext:
-                case kVkDown:
-                    ScrollOutline(s.view, 1);
-                    break;
-                default:
-                    return 1;
+        case kWmChar: {
+            const int32_t answer = message == kWmKeyDown
+                                       ? OutlineKey(s.view, static_cast<uint32_t>(wParam))
+                                       : OutlineTyped(s.view, static_cast<char16_t>(wParam));
+            if (answer == kOutlineKeyUnused)
+                return 1;
+            if (answer > 0) {
+                s.result = static_cast<uint16_t>(answer);
+                Host()->EndDialog(dialog, kIdOk);
+                return 0;
             }
             SyncOutlineScrollBar(s);
             return 0;
+        }
         case kWmVScroll: {
             // A page is as many lines as were painted.
             const int32_t delta =
@@ -227,6 +229,13 @@ intptr_t ChooseSectionProc(WindowHandle dialog, uint32_t message, uintptr_t wPar
         }
         case kWmCommand:
             if (LowWord(wParam) == kIdOk) {
+                // The lesson selected; with a group selected, the one it came with.
+                const int32_t selected = SelectedOutlineEntry(s.view);
+                if (selected >= 0) {
+                    const OutlineEntry& entry = s.view->entries[selected];
+                    if ((entry.id & (kIndexGroup | kIndexLesson)) == kIndexLesson)
+                        s.result = entry.id & kIndexNumber;
+                }
                 Host()->EndDialog(dialog, kIdOk);
                 return 1;
             }

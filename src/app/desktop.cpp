@@ -103,25 +103,32 @@ void ShowDesktopState(WindowHandle window) {
     ShowNight(window);
 }
 
-size_t MainWindowTitle(char16_t* out, size_t capacity) {
+size_t LessonName(char16_t* out, size_t capacity) {
     TextWriter w{out, capacity};
     w.Put(0);
     w.length = 0;
     const TextView* view = gApp.mainView;
-    if (view != nullptr && view->document != nullptr) {
-        HeaderField title{}, subtitle{};
-        ReadDocumentHeader(view->document, &title, &subtitle);
-        const HeaderField& name = subtitle.textLength != 0 ? subtitle : title;
-        if (name.textLength != 0) {
-            // A Hebrew name is stored in display order: its reversal reads.
-            Owned<char16_t> text(ToDisplayText(name.text, nullptr, name.textLength,
-                                               ModeFor(name.attribute, kBaseUnicode, true)));
-            if (text != nullptr) {
-                w.Wide(text.get(), name.textLength);
-                w.Wide(u" \u2013 ", 3);
-            }
-        }
-    }
+    if (view == nullptr || view->document == nullptr)
+        return 0;
+    HeaderField title{}, subtitle{};
+    ReadDocumentHeader(view->document, &title, &subtitle);
+    const HeaderField& name = subtitle.textLength != 0 ? subtitle : title;
+    if (name.textLength == 0)
+        return 0;
+    // A Hebrew name is stored in display order: its reversal reads.
+    Owned<char16_t> text(ToDisplayText(name.text, nullptr, name.textLength,
+                                       ModeFor(name.attribute, kBaseUnicode, true)));
+    if (text != nullptr)
+        w.Wide(text.get(), name.textLength);
+    return w.length;
+}
+
+size_t MainWindowTitle(char16_t* out, size_t capacity) {
+    size_t length = LessonName(out, capacity);
+    TextWriter w{out, capacity};
+    w.length = length;
+    if (length != 0)
+        w.Wide(u" \u2013 ", 3);
     w.Wide(kProgramName, sizeof kProgramName / 2);
     return w.length;
 }

@@ -44,6 +44,11 @@ void ShowDesktopState(WindowHandle window);
 // Whether night reading is on, deciding a "-1" by `desktopIsDark`.
 bool NightReading(bool desktopIsDark);
 
+// The name of the lesson shown: its subtitle ("Psalm 59"), its title when
+// it has no subtitle; empty when no lesson is shown. Written into `out`
+// (capacity units, terminator included); returns its length.
+size_t LessonName(char16_t* out, size_t capacity);
+
 // The window's title: "<the lesson's subtitle> – Tavrelon" (its title when
 // it has no subtitle), or "Tavrelon" when no lesson is shown. Written into
 // `out` (capacity units, terminator included); returns its length.

@@ -92,15 +92,21 @@ void RevealLesson(OutlineView* view, uint16_t lesson) {
         ++e;
     if (e == n || IsShown(entries[e]))
         return;
-    ShowRecordLines(view, e, true);
     uint32_t after = e;
     while (after < n && entries[after].id == entries[e].id)
         ++after;
     ShowRecordLines(view, after, true);
+    RevealOutlineEntry(view, e);
+}
+
+void RevealOutlineEntry(OutlineView* view, uint32_t index) {
+    if (!HasTable(view) || index >= view->entryCount)
+        return;
+    ShowRecordLines(view, index, true);
     // The enclosing records: each the nearest shallower line before.
-    int32_t target = EntryIndent(*view, entries[e]);
-    for (uint32_t q = e; q-- > 0;) {
-        const int32_t indent = EntryIndent(*view, entries[q]);
+    int32_t target = EntryIndent(*view, view->entries[index]);
+    for (uint32_t q = index; q-- > 0;) {
+        const int32_t indent = EntryIndent(*view, view->entries[q]);
         if (indent < target) {
             target = indent;
             ShowRecordLines(view, q, false);

@@ -33,6 +33,10 @@ void ShowRecordLines(OutlineView* view, uint32_t index, bool forward);
 // last top line.
 void RevealLesson(OutlineView* view, uint16_t lesson);
 
+// Shows the record of entry `index` and the chain of records that enclose
+// it (as RevealLesson does); recomputes the last top line.
+void RevealOutlineEntry(OutlineView* view, uint32_t index);
+
 // The shown records and their expanded bits, for RestoreOutlineExpansion
 // after a new layout: pairs (IndexId, expanded bit 0x40 or 0) in order, and
 // a single 0. A new block that the caller releases with Free; nullptr when

@@ -41,6 +41,23 @@ void DrawOutlineMarker(OutlineView* view, const OutlineEntry& entry, int32_t y) 
                               kSourceCopy);
 }
 
+// The entries [*first, *end) of the selected record; both 0 without one.
+void SelectedLines(const OutlineView* view, uint32_t* first, uint32_t* end) {
+    *first = *end = 0;
+    if (view->selected == 0)
+        return;
+    for (uint32_t i = 0; i < view->entryCount; ++i) {
+        if (view->entries[i].start != view->selected)
+            continue;
+        uint32_t j = i;
+        while (j < view->entryCount && view->entries[j].id == view->entries[i].id)
+            ++j;
+        *first = i;
+        *end = j;
+        return;
+    }
+}
+
 }  // namespace
 
 int32_t PaintOutline(OutlineView* view) {
@@ -62,6 +79,8 @@ int32_t PaintOutline(OutlineView* view) {
     int32_t y = view->top;
     int32_t space = view->height;
     uint16_t marked = 0;  // the record whose marker was drawn last
+    uint32_t selectedFirst = 0, selectedEnd = 0;
+    SelectedLines(view, &selectedFirst, &selectedEnd);
     for (uint32_t i = start; i < view->entryCount; ++i) {
         const OutlineEntry& entry = view->entries[i];
         if (entry.height > space)
@@ -69,12 +88,27 @@ int32_t PaintOutline(OutlineView* view) {
         if (!IsShown(entry))
             continue;
         FollowStyle(fonts, entry.attribute, kStyleColour, &style, &savedFont);
+        const bool selected = i >= selectedFirst && i < selectedEnd;
+        if (selected) {
+            // The keyboard's selection: the line across the view, light on dark.
+            const SurfaceObject brush = surface->CreateSolidBrush(kOutlineSelectionColour);
+            if (brush != 0) {
+                surface->FillRect(
+                    SurfaceRect{view->left, y, view->left + view->width, y + entry.height}, brush);
+                surface->DeleteObject(brush);
+            }
+        }
         if (entry.id != marked) {
             DrawOutlineMarker(view, entry, y);
             marked = entry.id;
         }
-        DrawTextRun(surface, mode, view->document.bytes + entry.start, entry.length, EntryX(entry),
-                    y, entry.width, entry.height);
+        if (selected)
+            DrawTextRunColoured(surface, mode, view->document.bytes + entry.start, entry.length,
+                                EntryX(entry), y, entry.width, entry.height, kWhite,
+                                kOutlineSelectionColour);
+        else
+            DrawTextRun(surface, mode, view->document.bytes + entry.start, entry.length,
+                        EntryX(entry), y, entry.width, entry.height);
         y += entry.height;
         space -= entry.height;
         ++view->paintedCount;

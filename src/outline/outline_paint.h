@@ -14,6 +14,9 @@
 
 namespace tav {
 
+// The background of the selected record's lines (COLORREF: a deep blue).
+constexpr Colour kOutlineSelectionColour = 0xB45F1A;
+
 // What HitTestOutline returns for a tap inside the view below the last row.
 constexpr int32_t kOutlineMissedRows = INT32_MIN;
 

@@ -55,6 +55,11 @@ struct OutlineView {
     uint16_t entryCount;   // lines before the terminating entry
     uint16_t capacity;     // lines the table holds besides the terminating entry
     uint16_t lastTopLine;  // the largest top line at which the view is still full
+    // The record chosen from the keyboard (outline_keys.h): the document
+    // offset of its first line, which stays the same across layouts; 0 none.
+    uint16_t selected;
+    char16_t typed[8];    // what was typed to jump, kept while it matches
+    uint8_t typedLength;  // units of `typed`
 };
 
 // Indent of one level, and the band right of a record's text that holds

@@ -20,6 +20,8 @@ constexpr uint32_t kWmDrawItem = 0x002B;  // lParam: the DrawItem record
 constexpr uint32_t kWmWindowPosChanged = 0x0047;
 constexpr uint32_t kWmHelp = 0x0053;
 constexpr uint32_t kWmKeyDown = 0x0100;
+// A character typed; wParam: its UTF-16 unit.
+constexpr uint32_t kWmChar = 0x0102;
 // The first message of a dialog procedure; lParam: RunModal's parameter.
 constexpr uint32_t kWmInitDialog = 0x0110;
 constexpr uint32_t kWmCommand = 0x0111;

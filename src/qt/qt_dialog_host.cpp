@@ -478,8 +478,18 @@ class QtDialogHost::Dialog final : public QDialog {
         }
         void keyPressEvent(QKeyEvent* event) override {
             const uint32_t key = VirtualKeyOf(event->key());
-            if (key == 0 || dialog_->Send(kWmKeyDown, key, 0) != 0)
-                QWidget::keyPressEvent(event);
+            if (key != 0) {
+                if (dialog_->Send(kWmKeyDown, key, 0) != 0)
+                    QWidget::keyPressEvent(event);
+                return;
+            }
+            // A character typed without a command modifier.
+            const QString text = event->text();
+            if (text.size() == 1 && text[0].unicode() > u' ' &&
+                (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 &&
+                dialog_->Send(kWmChar, text[0].unicode(), 0) == 0)
+                return;
+            QWidget::keyPressEvent(event);
         }
         void mousePressEvent(QMouseEvent* event) override {
             if (event->button() != Qt::LeftButton)

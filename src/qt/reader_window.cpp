@@ -28,7 +28,9 @@
 #include "platform/platform.h"
 #include "qt/results_pane.h"
 #include "qt/single_instance.h"
+#include "qt/view_accessible.h"
 #include "state/app_state.h"
+#include "view/text_view.h"
 
 namespace tav::qt {
 namespace {
@@ -276,6 +278,7 @@ void ViewWidget::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 ReaderWindow::ReaderWindow() {
+    InstallReaderAccessibility();
     setWindowTitle(QStringLiteral("Tavrelon"));
 
     auto* central = new QWidget(this);
@@ -484,6 +487,12 @@ void ReaderWindow::ShowWhereTheReaderIs() {
     const QString title = QString::fromUtf16(text);
     if (windowTitle() != title)
         setWindowTitle(title);
+    const void* document = gApp.mainView != nullptr ? gApp.mainView->document : nullptr;
+    if (document != announcedDocument_ || gApp.lesson != announcedLesson_) {
+        announcedDocument_ = document;
+        announcedLesson_ = gApp.lesson;
+        AnnounceNewLesson(view_);
+    }
     ReadingStatusText(text, std::size(text));
     // Every message of the program comes here (each line of a scroll too);
     // an unchanged tooltip is not set again, which would have the bar

@@ -211,6 +211,9 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     bool placeForced_ = false;         // full screen by the switch: not the user's place
     bool checkFrameOnScreen_ = false;  // once the desktop has framed a restored window
     int32_t exitCode_ = 0;
+    // The lesson assistive technology was last told about.
+    const void* announcedDocument_ = nullptr;
+    uint16_t announcedLesson_ = 0;
 };
 
 }  // namespace tav::qt

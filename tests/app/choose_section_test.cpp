@@ -15,6 +15,7 @@
 #include "fakes/fake_dialog_host.h"
 #include "fakes/main_view_fixture.h"
 #include "outline/outline_fixture.h"
+#include "outline/outline_keys.h"
 #include "platform/messages.h"
 #include "store/lesson_store.h"
 
@@ -122,13 +123,17 @@ TEST_F(ChooseSectionTest, OpensFullScreenWithTheCurrentLessonRevealed) {
         EXPECT_EQ(d.prepareFlags, 0x1Eu);
         ASSERT_NE(ChooseSectionOf(dialog)->view, nullptr);
         EXPECT_EQ(View().width, 240 - dialogs.scrollBarWidth) << "beside the scroll bar";
-        // Lesson 15 sits in the closed group: it and the lesson after it show.
-        EXPECT_EQ(View().shownCount, 12 + 2);
-        EXPECT_EQ(RowId(12), Lesson(15));
-        EXPECT_EQ(RowId(13), Lesson(16));
+        // Lesson 15 sits in the closed group: the group opens with all its
+        // lessons, lesson 15 is selected and scrolled into the page of 6 rows.
+        EXPECT_EQ(View().shownCount, 22);
+        EXPECT_EQ(RowId(0), Group(202)) << "its group heads the page";
+        EXPECT_EQ(RowId(5), Lesson(15)) << "on the page's last row";
+        const int32_t selected = SelectedOutlineEntry(&View());
+        ASSERT_GE(selected, 0);
+        EXPECT_EQ(View().entries[selected].id, Lesson(15));
         EXPECT_EQ(LastScroll(dialog).maximum, View().lastTopLine);
-        EXPECT_EQ(LastScroll(dialog).maximum, 14 - 6);
-        EXPECT_EQ(LastScroll(dialog).position, 0);
+        EXPECT_EQ(LastScroll(dialog).maximum, 22 - 6);
+        EXPECT_EQ(LastScroll(dialog).position, 16 + 1 - 6);
     };
     const int64_t live = AllocLiveBlocks();
     EXPECT_EQ(RunChooseSection(kMainWindow, 15, gApp.font), 0) << "closed without a choice";
@@ -286,25 +291,38 @@ TEST_F(ChooseSectionTest, ScrollRequests) {
     }
 }
 
-TEST_F(ChooseSectionTest, KeysScrollOneLine) {
+TEST_F(ChooseSectionTest, KeysMoveTheSelectionAndTheViewFollows) {
     InstallOutline(TwoGroups());
     dialogs.script = [&](WindowHandle dialog) {
         struct Key {
+            uint32_t message;
             uint32_t key;
             intptr_t result;
+            uint16_t selected;
             uint16_t top;
         } keys[] = {
-            {kVkNext, 0, 1}, {kVkDown, 0, 2}, {kVkPrior, 0, 1},
-            {kVkUp, 0, 0},   {kVkUp, 0, 0},   {kVkReturn, 1, 0},
+            // Lesson 1 (row 1) selected at first; a page is 6 rows.
+            {kWmKeyDown, kVkNext, 0, Lesson(6), 1},  {kWmKeyDown, kVkDown, 0, Lesson(7), 2},
+            {kWmKeyDown, kVkPrior, 0, Lesson(2), 2}, {kWmKeyDown, kVkUp, 0, Lesson(1), 1},
+            {kWmKeyDown, kVkUp, 0, Group(201), 0},   {kWmKeyDown, kVkUp, 0, Group(201), 0},
+            {kWmKeyDown, kVkF3, 1, Group(201), 0},   {kWmChar, u'1', 0, Lesson(1), 0},
+            {kWmChar, u'7', 0, Lesson(17), 13},      {kWmKeyDown, kVkEnd, 0, Lesson(20), 16},
+            {kWmKeyDown, kVkHome, 0, Group(201), 0},
         };
         for (const Key& k : keys) {
             SCOPED_TRACE(k.key);
-            EXPECT_EQ(dialogs.Send(dialog, kWmKeyDown, k.key), k.result);
+            EXPECT_EQ(dialogs.Send(dialog, k.message, k.key), k.result);
+            const int32_t selected = SelectedOutlineEntry(&View());
+            ASSERT_GE(selected, 0);
+            EXPECT_EQ(View().entries[selected].id, k.selected);
             EXPECT_EQ(View().topLine, k.top);
             EXPECT_EQ(LastScroll(dialog).position, k.top);
         }
+        // Enter on a lesson closes the dialog with it.
+        EXPECT_EQ(dialogs.Send(dialog, kWmKeyDown, kVkDown), 0);
+        EXPECT_EQ(dialogs.Send(dialog, kWmKeyDown, kVkReturn), 0);
     };
-    RunChooseSection(kMainWindow, 1, gApp.font);
+    EXPECT_EQ(RunChooseSection(kMainWindow, 1, gApp.font), 1);
 }
 
 TEST_F(ChooseSectionTest, ATapOnAGroupTogglesItAndSetsTheScrollBar) {

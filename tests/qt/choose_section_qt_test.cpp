@@ -6,12 +6,14 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
 
 #include "app/choose_section.h"
+#include "outline/outline_keys.h"
 #include "outline/outline_view.h"
 #include "platform/messages.h"
 #include "qt/qt_bitmaps.h"
@@ -171,6 +173,8 @@ TEST_F(ChooseSectionQtTest, GroupsOpenAndCloseWithTheirMarkers) {
                   QWidget* client = Client(dialog);
                   const uint16_t firstBook = ViewOf(dialog)->entries[0].id;
                   ASSERT_NE(firstBook & 0x8000, 0) << "the outline starts with a group";
+                  // To the top, where the first book is (the lesson shown is selected lower).
+                  dialog->findChild<QScrollBar*>()->triggerAction(QAbstractSlider::SliderToMinimum);
                   const uint16_t shown = ViewOf(dialog)->shownCount;
                   client->repaint();
                   const QImage open = client->grab().toImage();
@@ -212,6 +216,89 @@ TEST_F(ChooseSectionQtTest, ABookmarkHeadsTheOutlineAndIsStored) {
     const FakeRegistry::Value* stored = registry.Get(kSettingsKey, u"Bookmarks");
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->bytes, (std::vector<uint8_t>{kTodaysLesson, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace tav::test
+
+namespace tav::test {
+namespace {
+
+// Keys only: the lesson shown arrives selected inside its open group, the
+// arrows move and open groups, typing a number jumps, Enter opens.
+TEST_F(ChooseSectionQtTest, TheOutlineByKeysAlone) {
+    Start();
+    ASSERT_EQ(gApp.lesson, kTodaysLesson);
+    bool ran = false;
+    WhileOpen([&] { PressCtrlD(); },
+              [&](QDialog* dialog) {
+                  ran = true;
+                  QWidget* client = Client(dialog);
+                  EXPECT_TRUE(client->hasFocus());
+                  OutlineView* view = ViewOf(dialog);
+                  ASSERT_NE(view, nullptr);
+                  // Selected at the start: Psalm 66, with every psalm of its book shown.
+                  int32_t selected = SelectedOutlineEntry(view);
+                  ASSERT_GE(selected, 0);
+                  EXPECT_EQ(view->entries[selected].id, 0x4000 | kTodaysLesson);
+                  for (uint16_t psalm = 42; psalm <= 72; ++psalm) {
+                      bool shown = false;
+                      for (uint32_t i = 0; i < view->entryCount; ++i)
+                          shown = shown || (view->entries[i].id == (0x4000 | psalm) &&
+                                            (view->entries[i].attribute & 0x80) != 0);
+                      EXPECT_TRUE(shown) << psalm;
+                  }
+                  // Home, then Down moves the selection.
+                  QTest::keyClick(client, Qt::Key_Home);
+                  selected = SelectedOutlineEntry(view);
+                  ASSERT_GE(selected, 0);
+                  EXPECT_EQ(view->topLine, 0);
+                  const uint16_t first = view->entries[selected].id;
+                  QTest::keyClick(client, Qt::Key_Down);
+                  EXPECT_NE(view->entries[SelectedOutlineEntry(view)].id, first);
+                  // A closed group opens with Right, closes with Left.
+                  QTest::keyClick(client, Qt::Key_End);
+                  const int32_t last = SelectedOutlineEntry(view);
+                  ASSERT_GE(last, 0);
+                  if ((view->entries[last].id & 0x8000) != 0) {
+                      const uint16_t shown = view->shownCount;
+                      QTest::keyClick(client, Qt::Key_Right);
+                      EXPECT_GT(view->shownCount, shown);
+                      QTest::keyClick(client, Qt::Key_Left);
+                      EXPECT_EQ(view->shownCount, shown);
+                  }
+                  // "119" jumps to Psalm 119 and shows it; Enter opens it.
+                  QTest::keyClicks(client, QStringLiteral("119"));
+                  selected = SelectedOutlineEntry(view);
+                  ASSERT_GE(selected, 0);
+                  EXPECT_EQ(view->entries[selected].id, 0x4000 | 119);
+                  const int32_t row = RowOf(dialog, 0x4000 | 119);
+                  EXPECT_GE(row, 0);
+                  EXPECT_LT(row, view->paintedCount);
+                  QTest::keyClick(client, Qt::Key_Return);
+              });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(gApp.lesson, 119);
+    EXPECT_EQ(dialogs.ActiveDialog(), nullptr);
+}
+
+// OK opens the lesson selected; Escape leaves the lesson as it was.
+TEST_F(ChooseSectionQtTest, OkOpensTheSelectionAndEscapeNothing) {
+    Start();
+    WhileOpen([&] { PressCtrlD(); },
+              [&](QDialog* dialog) {
+                  QTest::keyClicks(Client(dialog), QStringLiteral("23"));
+                  QTest::keyClick(Client(dialog), Qt::Key_Escape);
+              });
+    EXPECT_EQ(gApp.lesson, kTodaysLesson);
+    WhileOpen([&] { PressCtrlD(); },
+              [&](QDialog* dialog) {
+                  QTest::keyClicks(Client(dialog), QStringLiteral("23"));
+                  auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                  ASSERT_NE(buttons, nullptr);
+                  buttons->button(QDialogButtonBox::Ok)->click();
+              });
+    EXPECT_EQ(gApp.lesson, 23);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// What assistive technology reads of the main view: the lesson as plain
+// text in reading order (the very text `--print` writes), and which of its
+// lines the view shows now and where.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tav {
+
+struct TextView;
+
+// The plain text of `document` as `--print` writes it: Hebrew in reading
+// order, one line per record ended by "\n", a second "\n" after a record
+// with the paragraph gap. UTF-8 in *text. Returns kOk, or the copy's
+// result (kNoMemory ...) with *text empty.
+int32_t LessonPlainText(const uint8_t* document, std::string* text);
+
+// One shown line of the view: which line of the plain text its record is,
+// and the rectangle's top and height on the view's surface.
+struct ShownTextLine {
+    uint32_t textLine;  // 0-based line of LessonPlainText's text
+    int32_t top;
+    int32_t height;
+};
+
+// The laid-out lines the view shows from its top row down, at least in
+// part, into out[0 .. capacity); returns how many there are (which may be
+// more than `capacity`: only that many are written). 0 without a document
+// or a line table.
+int32_t ShownTextLines(const TextView& view, ShownTextLine* out, int32_t capacity);
+
+}  // namespace tav
