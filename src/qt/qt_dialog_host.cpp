@@ -341,6 +341,9 @@ class QtDialogHost::Dialog final : public QDialog {
     Dialog(const DialogTemplate& dialog, QWidget* owner, DialogProc proc)
         : QDialog(owner), proc_(proc), surface_(1, 1, 1.0) {
         setWindowTitle(FromUtf16(dialog.caption));
+        // A dialog is closed, never minimised or maximised.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
         setModal(true);
         setAttribute(Qt::WA_DeleteOnClose, false);
         const QFontMetrics metrics(font());
@@ -596,6 +599,13 @@ class QtDialogHost::Dialog final : public QDialog {
 
     void BuildControl(const DialogControl& c) {
         std::unique_ptr<Control> control = MakeControl(c);
+        // A screen reader names a field by the label right before it, as a
+        // reader of the dialog does; buttons carry their own text.
+        const bool field = c.kind == ControlKind::kEdit || c.kind == ControlKind::kDropDownList ||
+                           c.kind == ControlKind::kSimpleCombo;
+        if (field && !lastLabel_.isEmpty())
+            control->FocusTarget()->setAccessibleName(lastLabel_);
+        lastLabel_ = c.kind == ControlKind::kLabel ? FromUtf16(c.text) : QString();
         control->sorted = (c.style & kStyleSorted) != 0;
         // A picture shows at its own size.
         if (c.kind != ControlKind::kPicture)
@@ -707,6 +717,7 @@ class QtDialogHost::Dialog final : public QDialog {
     int32_t scrollPosition_ = 0;
     std::vector<std::unique_ptr<Control>> controls_;
     std::map<QWidget*, int32_t> focusIds_;
+    QString lastLabel_;  // the text of the control just built, when it is a label
     bool ended_ = false;
     bool destroyed_ = false;
     bool quiet_ = false;  // a change the host makes, not the user
