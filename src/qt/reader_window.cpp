@@ -292,6 +292,9 @@ ReaderWindow::ReaderWindow() {
     scrollBar_->setStyleSheet(ScrollBarStyle(false));
     layout->addWidget(view_, 1);
     layout->addWidget(scrollBar_);
+    // Named for screen readers, which otherwise meet them unnamed.
+    central->setAccessibleName(QStringLiteral("Page"));
+    scrollBar_->setAccessibleName(QStringLiteral("Place in the lesson"));
     setCentralWidget(central);
     // The scroll bar is part of the window when FlagScrollBar says so.
     scrollBar_->setVisible((gApp.appFlags & FlagScrollBar) != 0);
@@ -400,6 +403,9 @@ void ReaderWindow::BuildBar() {
     for (QWidget* w : bar_->findChildren<QWidget*>()) {
         w->setFocusPolicy(Qt::NoFocus);
     }
+    // The bar's own button for the buttons that do not fit.
+    if (auto* more = bar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More Buttons"));
 
     // Desktop conventions that take no key the view pages with.
     auto* fullScreen = new QAction(this);

@@ -135,3 +135,30 @@ TEST_F(AccessibilityTest, TheVisibleRangeFollowsThePage) {
 
 }  // namespace
 }  // namespace tav::test
+
+namespace tav::test {
+namespace {
+
+// Nothing in the main window reaches a screen reader without a name.
+TEST_F(AccessibilityTest, EveryInterfaceOfTheMainWindowIsNamed) {
+    Start();
+    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(window.get())};
+    int seen = 0;
+    while (!todo.empty()) {
+        QAccessibleInterface* a = todo.back();
+        todo.pop_back();
+        ASSERT_NE(a, nullptr);
+        ++seen;
+        if (!a->state().invisible) {
+            EXPECT_FALSE(a->text(QAccessible::Name).isEmpty())
+                << "role " << a->role() << " of "
+                << (a->object() != nullptr ? a->object()->metaObject()->className() : "?");
+        }
+        for (int i = 0; i < a->childCount(); ++i)
+            todo.push_back(a->child(i));
+    }
+    EXPECT_GT(seen, 10) << "the view, the scroll bar and the bar's buttons at least";
+}
+
+}  // namespace
+}  // namespace tav::test
