@@ -599,13 +599,6 @@ class QtDialogHost::Dialog final : public QDialog {
 
     void BuildControl(const DialogControl& c) {
         std::unique_ptr<Control> control = MakeControl(c);
-        // A screen reader names a field by the label right before it, as a
-        // reader of the dialog does; buttons carry their own text.
-        const bool field = c.kind == ControlKind::kEdit || c.kind == ControlKind::kDropDownList ||
-                           c.kind == ControlKind::kSimpleCombo;
-        if (field && !lastLabel_.isEmpty())
-            control->FocusTarget()->setAccessibleName(lastLabel_);
-        lastLabel_ = c.kind == ControlKind::kLabel ? FromUtf16(c.text) : QString();
         control->sorted = (c.style & kStyleSorted) != 0;
         // A picture shows at its own size.
         if (c.kind != ControlKind::kPicture)
@@ -717,7 +710,6 @@ class QtDialogHost::Dialog final : public QDialog {
     int32_t scrollPosition_ = 0;
     std::vector<std::unique_ptr<Control>> controls_;
     std::map<QWidget*, int32_t> focusIds_;
-    QString lastLabel_;  // the text of the control just built, when it is a label
     bool ended_ = false;
     bool destroyed_ = false;
     bool quiet_ = false;  // a change the host makes, not the user

@@ -196,9 +196,8 @@ TEST_F(DialogHostTest, AUserDrivesTheControls) {
     EXPECT_TRUE(HeardCommand(16, kNotifyClicked));
 }
 
-// A dialog can be closed, never minimised or maximised; a field after a
-// label is named by it for a screen reader.
-TEST_F(DialogHostTest, TheFrameAndTheNamesOfFields) {
+// A dialog can be closed, never minimised or maximised.
+TEST_F(DialogHostTest, ADialogHasNoMinimiseOrMaximiseButton) {
     bool checked = false;
     WhileRunning([&] {
         QDialog* dialog = host.ActiveDialog();
@@ -207,13 +206,6 @@ TEST_F(DialogHostTest, TheFrameAndTheNamesOfFields) {
         EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
         EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
         EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-        // The label "Choose" names the edit right after it, and nothing else.
-        QList<QWidget*> named;
-        for (QWidget* w : dialog->findChildren<QWidget*>())
-            if (w->accessibleName() == QStringLiteral("Choose"))
-                named.append(w);
-        ASSERT_EQ(named.size(), 1);
-        EXPECT_NE(qobject_cast<QLineEdit*>(named.front()), nullptr);
         checked = true;
         dialog->reject();
     });
