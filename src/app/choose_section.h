@@ -11,7 +11,7 @@
 #include "platform/constants.h"
 #include "platform/dialog_host.h"
 #include "platform/surface.h"
-#include "view/font_spec.h"
+#include "view/display_font.h"
 
 namespace tav {
 

@@ -6,18 +6,6 @@
 namespace tav {
 namespace {
 
-bool IsShown(const OutlineEntry& entry) {
-    return (entry.attribute & kIndexShown) != 0;
-}
-
-bool HasTable(const OutlineView* view) {
-    return view != nullptr && view->document.bytes != nullptr && view->entries != nullptr;
-}
-
-uint16_t NumberOf(const OutlineEntry& entry) {
-    return entry.id & kIndexNumber;
-}
-
 void Show(OutlineView* view, OutlineEntry* entry) {
     if (!IsShown(*entry)) {
         entry->attribute |= kIndexShown;

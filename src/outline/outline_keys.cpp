@@ -9,22 +9,6 @@
 namespace tav {
 namespace {
 
-bool IsShown(const OutlineEntry& entry) {
-    return (entry.attribute & kIndexShown) != 0;
-}
-
-bool HasTable(const OutlineView* view) {
-    return view != nullptr && view->document.bytes != nullptr && view->entries != nullptr;
-}
-
-bool IsGroup(const OutlineEntry& entry) {
-    return (entry.id & kIndexGroup) != 0;
-}
-
-bool IsExpanded(const OutlineEntry& entry) {
-    return (entry.attribute & kIndexExpanded) != 0;
-}
-
 // Whether entry `i` is the first line of its record.
 bool StartsRecord(const OutlineView& view, uint32_t i) {
     return i == 0 || view.entries[i - 1].id != view.entries[i].id;

@@ -7,10 +7,6 @@
 namespace tav {
 namespace {
 
-bool IsShown(const OutlineEntry& entry) {
-    return (entry.attribute & kIndexShown) != 0;
-}
-
 // The first entry drawn: the one after the top line's worth of shown lines.
 uint32_t StartEntry(const OutlineView* view) {
     uint32_t passed = 0;
@@ -21,10 +17,6 @@ uint32_t StartEntry(const OutlineView* view) {
         ++i;
     }
     return i;
-}
-
-bool HasTable(const OutlineView* view) {
-    return view != nullptr && view->document.bytes != nullptr && view->entries != nullptr;
 }
 
 // Draws the marker of `entry`'s record in the band right of its text.

@@ -21,8 +21,8 @@
 #include "platform/result.h"
 #include "platform/surface.h"
 #include "store/index_document.h"
+#include "view/display_font.h"
 #include "view/font_cache.h"
-#include "view/font_spec.h"
 
 namespace tav {
 
@@ -61,6 +61,24 @@ struct OutlineView {
     char16_t typed[8];    // what was typed to jump, kept while it matches
     uint8_t typedLength;  // units of `typed`
 };
+
+// What a line's bits say: shown, a group's line, an open group's; its
+// lesson or group number. And whether a view has a laid-out table at all.
+inline bool IsShown(const OutlineEntry& entry) {
+    return (entry.attribute & kIndexShown) != 0;
+}
+inline bool IsGroup(const OutlineEntry& entry) {
+    return (entry.id & kIndexGroup) != 0;
+}
+inline bool IsExpanded(const OutlineEntry& entry) {
+    return (entry.attribute & kIndexExpanded) != 0;
+}
+inline uint16_t NumberOf(const OutlineEntry& entry) {
+    return entry.id & kIndexNumber;
+}
+inline bool HasTable(const OutlineView* view) {
+    return view != nullptr && view->document.bytes != nullptr && view->entries != nullptr;
+}
 
 // Indent of one level, and the band right of a record's text that holds
 // its marker: a 4-pixel gap and the 9-pixel glyph.

@@ -23,7 +23,7 @@
 #include "settings/app_flags.h"
 #include "settings/settings.h"
 #include "state/reading_places.h"
-#include "view/font_spec.h"
+#include "view/display_font.h"
 
 namespace tav {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/surface.h"
-#include "view/font_spec.h"
+#include "view/display_font.h"
 
 namespace tav {
 

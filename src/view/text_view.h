@@ -14,8 +14,8 @@
 #include "platform/result.h"
 #include "platform/surface.h"
 #include "store/document.h"
+#include "view/display_font.h"
 #include "view/font_cache.h"
-#include "view/font_spec.h"
 
 namespace tav {
 

@@ -1,4 +1,4 @@
-#include "view/font_spec.h"
+#include "view/display_font.h"
 
 namespace tav {
 
