@@ -115,15 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     };
 
-    tav::FontSpec spec{};
-    std::memcpy(spec.faceName, u"David CLM", sizeof(u"David CLM"));
-    spec.height = 16;
-    spec.asciiBase = 1488;
-    tav::RunFontDialog(kOwner, &spec);
+    tav::FontSpec edited{};
+    std::memcpy(edited.faceName, u"David CLM", sizeof(u"David CLM"));
+    edited.height = 16;
+    edited.asciiBase = 1488;
+    tav::RunFontDialog(kOwner, &edited);
 
-    Check(std::memchr(spec.faceName, 0, sizeof spec.faceName) != nullptr);
-    Check(spec.asciiBase == 97 || spec.asciiBase == 224 || spec.asciiBase == 1488);
-    Check(spec.height >= 0);
+    Check(std::memchr(edited.faceName, 0, sizeof edited.faceName) != nullptr);
+    Check(edited.asciiBase == 97 || edited.asciiBase == 224 || edited.asciiBase == 1488);
+    Check(edited.height >= 0);
     Check(dialogs.dcsOut == 0 && window.dcsOut == 0);
     Check(dialogSurface.LiveObjects() == 0 && ownerSurface.LiveObjects() == 0);
     Check(dialogSurface.misuse.empty() && ownerSurface.misuse.empty());

@@ -124,12 +124,12 @@ const DialogTemplate kFontDialog = {
     kFontControls,
     static_cast<int32_t>(sizeof(kFontControls) / sizeof(kFontControls[0]))};
 
-intptr_t RunFontDialog(WindowHandle owner, FontSpec* spec) {
-    if (gPlatform.dialogs == nullptr || spec == nullptr)
+intptr_t RunFontDialog(WindowHandle owner, FontSpec* edited) {
+    if (gPlatform.dialogs == nullptr || edited == nullptr)
         return kIdCancel;
     FontDialogState state;
     ResetFaceList(&state);
-    state.spec = spec;
+    state.edited = edited;
     return gPlatform.dialogs->RunModal(kFontDialog, owner, FontDialogProc,
                                        reinterpret_cast<intptr_t>(&state));
 }
@@ -196,10 +196,10 @@ void ShowLetterSample(WindowHandle dialog, int32_t base) {
     gPlatform.dialogs->SetControlText(dialog, kSampleId, sample);
 }
 
-void FillFontDialog(WindowHandle dialog, FontSpec* spec) {
+void FillFontDialog(WindowHandle dialog, FontSpec* edited) {
     DialogHost* host = gPlatform.dialogs;
     FontDialogState* state = FontDialogOf(dialog);
-    if (host == nullptr || spec == nullptr || state == nullptr)
+    if (host == nullptr || edited == nullptr || state == nullptr)
         return;
     // The families are enumerated on the owner's surface, where the view
     // that will draw with them lives.
@@ -209,12 +209,12 @@ void FillFontDialog(WindowHandle dialog, FontSpec* spec) {
     host->PrepareDialog(dialog, kPrepareFullScreen);
 
     ResetFaceList(state);
-    state->spec = spec;
+    state->edited = edited;
     state->surface = host->GetDC(dialog);
-    if (spec->asciiBase == 0)
-        spec->asciiBase = kBaseUnicode;
-    ShowLetterSample(dialog, spec->asciiBase);
-    switch (spec->asciiBase) {
+    if (edited->asciiBase == 0)
+        edited->asciiBase = kBaseUnicode;
+    ShowLetterSample(dialog, edited->asciiBase);
+    switch (edited->asciiBase) {
         case kBaseLatin:
             host->SetCheck(dialog, kBase97Id, true);
             break;
@@ -237,10 +237,10 @@ void FillFontDialog(WindowHandle dialog, FontSpec* spec) {
     host->ComboReset(dialog, kFaceListId);
     for (const FaceNode* node = state->head; node != nullptr; node = node->next)
         host->ComboAdd(dialog, kFaceListId, node->faceName);
-    host->ComboSelectPrefix(dialog, kFaceListId, spec->faceName);
+    host->ComboSelectPrefix(dialog, kFaceListId, edited->faceName);
 
     host->ComboReset(dialog, kSizeListId);
-    const int32_t height = spec->height;
+    const int32_t height = edited->height;
     // A stored height below the smallest size is offered as it is; a
     // negative one (a character height from an edited settings file) is
     // not, since the list reads back only digits.
@@ -293,19 +293,19 @@ void ApplyFontChoice(WindowHandle dialog, FontChoice choice) {
         if (oldPreview != 0)
             host->SetControlFont(dialog, kSampleId, 0);
         DeletePreviewFont(state, oldPreview);
-        FontSpec* spec = state.spec;
-        if (spec == nullptr)
+        FontSpec* edited = state.edited;
+        if (edited == nullptr)
             return;
         if (state.working.height != 0)
-            spec->height = state.working.height;
+            edited->height = state.working.height;
         if (host->GetCheck(dialog, kBase224Id))
-            spec->asciiBase = kBaseCodePage;
+            edited->asciiBase = kBaseCodePage;
         else if (host->GetCheck(dialog, kBase97Id))
-            spec->asciiBase = kBaseLatin;
+            edited->asciiBase = kBaseLatin;
         else if (host->GetCheck(dialog, kBase1488Id))
-            spec->asciiBase = kBaseUnicode;
+            edited->asciiBase = kBaseUnicode;
         if (state.working.faceName[0] != 0)
-            CopyFaceName(spec->faceName, state.working.faceName);
+            CopyFaceName(edited->faceName, state.working.faceName);
         return;
     }
     // A font that cannot be made leaves the sample in its own font.
@@ -338,7 +338,7 @@ intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
         return 0;
     switch (message) {
         case kWmInitDialog:
-            FillFontDialog(dialog, state->spec);
+            FillFontDialog(dialog, state->edited);
             return 0;
         case kWmCommand: {
             const auto id = static_cast<int32_t>(LowWord(wParam));
@@ -387,13 +387,13 @@ intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam,
 intptr_t ChooseMainViewFont(WindowHandle window, FontLayout layout) {
     // The dialog offers the size chosen in it, not one a zoom made; a size
     // chosen now ends the zoom.
-    FontSpec spec = gApp.font;
-    spec.height = gApp.chosenFontHeight;
-    const intptr_t result = RunFontDialog(window, &spec);
+    FontSpec edited = gApp.font;
+    edited.height = gApp.chosenFontHeight;
+    const intptr_t result = RunFontDialog(window, &edited);
     const int32_t shown = gApp.font.height;
-    gApp.font = spec;
+    gApp.font = edited;
     if (result == kIdOk)
-        gApp.chosenFontHeight = spec.height;
+        gApp.chosenFontHeight = edited.height;
     else
         gApp.font.height = shown;
     if ((result == kIdOk || layout == FontLayout::kAlways) && !gApp.quitRequested) {

@@ -61,7 +61,7 @@ struct FontDialogState {
     SurfaceObject preview;  // the sample's font, made on `surface`; 0 = none
     int32_t freeNodes;      // unused nodes left in the current block
     LogicalFont working;    // the face and height read from the lists; all else 0
-    FontSpec* spec;         // the FontSpec being edited, the caller's
+    FontSpec* edited;       // the FontSpec being edited, the caller's
     Surface* surface;       // the dialog's own, for the preview font; held while open
 };
 
@@ -73,11 +73,11 @@ enum class FontChoice : uint8_t {
     kCommit,          // OK: the choice goes into the FontSpec
 };
 
-// Runs the dialog modally over `owner` on `spec`; returns kIdOk when the
+// Runs the dialog modally over `owner` on `edited`; returns kIdOk when the
 // user chose (the FontSpec then holds the choice) and kIdCancel otherwise,
-// when a letter base of 0 in `spec` has still become 1488. Without a
-// dialog host returns kIdCancel and leaves `spec` as it was.
-intptr_t RunFontDialog(WindowHandle owner, FontSpec* spec);
+// when a letter base of 0 in `edited` has still become 1488. Without a
+// dialog host returns kIdCancel and leaves `edited` as it was.
+intptr_t RunFontDialog(WindowHandle owner, FontSpec* edited);
 
 // When ChooseMainViewFont lays the MainView out in the FontSpec.
 enum class FontLayout : uint8_t {
@@ -92,7 +92,7 @@ enum class FontLayout : uint8_t {
 intptr_t ChooseMainViewFont(WindowHandle window, FontLayout layout);
 
 // The dialog procedure. kWmInitDialog's lParam is the FontDialogState of
-// the run, whose `spec` is the FontSpec to edit.
+// the run, whose `edited` is the FontSpec to edit.
 intptr_t FontDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // The state of the open Choose Font dialog `dialog`; nullptr when it is no
@@ -101,10 +101,10 @@ FontDialogState* FontDialogOf(WindowHandle dialog);
 
 // The dialog's initialisation: the full-screen preparation, an empty
 // FaceList filled from the installed families, the sample, the base's
-// radio button, both lists filled and selected as `spec` says, and the
+// radio button, both lists filled and selected as `edited` says, and the
 // focus on the face list (whose focus notification makes the first
-// preview). A base of 0 in `spec` becomes 1488.
-void FillFontDialog(WindowHandle dialog, FontSpec* spec);
+// preview). A base of 0 in `edited` becomes 1488.
+void FillFontDialog(WindowHandle dialog, FontSpec* edited);
 
 // The enumeration callback: appends `family` to the FaceList of `context`
 // (a FontDialogState), allocating a block of kFaceBlockNodes when no node

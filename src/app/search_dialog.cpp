@@ -57,11 +57,11 @@ void InitDialog(WindowHandle dialog, SearchDialogState& state) {
     state.baseUnits = Host()->GetDialogBaseUnits();
 
     // The reader's face and height; everything else the platform's default.
-    const FontSpec& spec = gApp.mainView != nullptr ? gApp.mainView->font : gApp.font;
+    const FontSpec& shown = gApp.mainView != nullptr ? gApp.mainView->font : gApp.font;
     LogicalFont logical{};
-    logical.height = spec.height;
-    static_assert(sizeof(logical.faceName) == sizeof(spec.faceName));
-    std::memcpy(logical.faceName, spec.faceName, sizeof(logical.faceName));
+    logical.height = shown.height;
+    static_assert(sizeof(logical.faceName) == sizeof(shown.faceName));
+    std::memcpy(logical.faceName, shown.faceName, sizeof(logical.faceName));
     logical.faceName[kFaceNameCapacity - 1] = 0;
     state.surface = Host()->GetDC(dialog);
     if (state.surface != nullptr)

@@ -966,15 +966,15 @@ TEST_F(EveryAllocationTest, TheFontDialog) {
         dialogs.Pick(dialog, kSizeListId, 3);
         dialogs.Send(dialog, kWmCommand, kIdOk);
     };
-    FontSpec spec{};
-    CopyFaceName(spec.faceName, u"Face C");
-    spec.height = 16;
-    spec.asciiBase = 1488;
-    FontSpec expected = spec;
+    FontSpec edited{};
+    CopyFaceName(edited.faceName, u"Face C");
+    edited.height = 16;
+    edited.asciiBase = 1488;
+    FontSpec expected = edited;
     ASSERT_EQ(RunFontDialog(kMainWindow, &expected), kIdOk);
     ASSERT_NE(std::u16string(expected.faceName), u"Face C");
     ForEveryAllocationFailing([&](AllocationFailure& failure) {
-        FontSpec chosen = spec;
+        FontSpec chosen = edited;
         const int64_t live = AllocLiveBlocks();
         failure.Arm();
         RunFontDialog(kMainWindow, &chosen);

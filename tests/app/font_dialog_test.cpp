@@ -53,7 +53,7 @@ class FontDialogTest : public MainViewTest {
     FakeDialogHost dialogs;
     RecordingSurface dialogSurface;  // the dialog's own: preview fonts are made here
     FakeRegistry registry;
-    FontSpec spec{};
+    FontSpec edited{};
 
     void SetUp() override {
         MainViewTest::SetUp();
@@ -75,17 +75,17 @@ class FontDialogTest : public MainViewTest {
     }
 
     void Store(const char16_t* face, int32_t height, int32_t base) {
-        CopyFaceName(spec.faceName, face);
-        spec.height = height;
-        spec.asciiBase = base;
+        CopyFaceName(edited.faceName, face);
+        edited.height = height;
+        edited.asciiBase = base;
     }
 
-    // Runs the dialog over the main window on `spec`; `script` acts while it
+    // Runs the dialog over the main window on `edited`; `script` acts while it
     // is open, and a run it does not end is cancelled.
     intptr_t Run(std::function<void(WindowHandle)> script) {
         dialogs.script = std::move(script);
         const int64_t live = AllocLiveBlocks();
-        const intptr_t result = RunFontDialog(kMainWindow, &spec);
+        const intptr_t result = RunFontDialog(kMainWindow, &edited);
         EXPECT_EQ(AllocLiveBlocks(), live) << "the FaceList is released";
         return result;
     }
@@ -157,7 +157,7 @@ TEST_F(FontDialogTest, OpensOnTheStoredLetterBase) {
                       EXPECT_EQ(dialogs.Find(dialog, kBase97Id), nullptr);
                   }),
                   kIdCancel);
-        EXPECT_EQ(spec.asciiBase, c.base);
+        EXPECT_EQ(edited.asciiBase, c.base);
         ASSERT_EQ(dialogs.runs.size(), 1u);
         const FakeDialogHost::Dialog& run = dialogs.runs[0];
         EXPECT_EQ(run.dialog->id, kFontDialogId);
@@ -173,14 +173,14 @@ TEST_F(FontDialogTest, OpensOnTheStoredLetterBase) {
                   Ok(dialog);
               }),
               kIdOk);
-    EXPECT_EQ(spec.asciiBase, 97);
+    EXPECT_EQ(edited.asciiBase, 97);
     EXPECT_EQ(Run([&](WindowHandle dialog) {
                   dialogs.Click(dialog, kBase224Id);
                   EXPECT_EQ(Get(dialog, kSampleId).text, Letters(224));
                   Ok(dialog);
               }),
               kIdOk);
-    EXPECT_EQ(spec.asciiBase, 224);
+    EXPECT_EQ(edited.asciiBase, 224);
 }
 
 TEST_F(FontDialogTest, AHebrewFaceChecks1488AndTheNextNotificationUndoes224) {
@@ -214,9 +214,9 @@ TEST_F(FontDialogTest, AHebrewFaceChecks1488AndTheNextNotificationUndoes224) {
                   Ok(dialog);
               }),
               kIdOk);
-    EXPECT_EQ(std::u16string(spec.faceName), u"Miriam CLM");
-    EXPECT_EQ(spec.height, 18);
-    EXPECT_EQ(spec.asciiBase, 224);
+    EXPECT_EQ(std::u16string(edited.faceName), u"Miriam CLM");
+    EXPECT_EQ(edited.height, 18);
+    EXPECT_EQ(edited.asciiBase, 224);
 }
 
 TEST_F(FontDialogTest, TheSizeListOffersItsSizesAndSelectsTheStoredOne) {
@@ -250,7 +250,7 @@ TEST_F(FontDialogTest, TheSizeListOffersItsSizesAndSelectsTheStoredOne) {
                       Ok(dialog);
                   }),
                   kIdOk);
-        EXPECT_EQ(spec.height, c.stored) << "OK keeps a height no item was picked for";
+        EXPECT_EQ(edited.height, c.stored) << "OK keeps a height no item was picked for";
     }
     // A size picked replaces any of them.
     Store(u"Arial", -12, 1488);
@@ -258,7 +258,7 @@ TEST_F(FontDialogTest, TheSizeListOffersItsSizesAndSelectsTheStoredOne) {
         Pick(dialog, kSizeListId, u"52");
         Ok(dialog);
     });
-    EXPECT_EQ(spec.height, 52);
+    EXPECT_EQ(edited.height, 52);
 }
 
 TEST_F(FontDialogTest, TheFaceListSelectsTheFirstFaceBeginningWithTheStoredName) {
@@ -283,8 +283,8 @@ TEST_F(FontDialogTest, TheFaceListSelectsTheFirstFaceBeginningWithTheStoredName)
             EXPECT_EQ(Selected(dialog, kFaceListId), c.selected);
             Ok(dialog);
         });
-        EXPECT_EQ(std::u16string(spec.faceName), c.committed);
-        EXPECT_EQ(spec.height, 0) << "no size picked";
+        EXPECT_EQ(std::u16string(edited.faceName), c.committed);
+        EXPECT_EQ(edited.height, 0) << "no size picked";
     }
 }
 
@@ -349,7 +349,7 @@ TEST_F(FontDialogTest, ThePreviewFollowsTheChoiceAndNoFontOutlivesTheDialog) {
             dialogs.Send(dialog, kWmCommand, static_cast<uintptr_t>(end));
         });
         EXPECT_EQ(dialogSurface.LiveObjects(), 0);
-        EXPECT_EQ(std::u16string(spec.faceName), end == kIdOk ? u"David CLM" : u"Arial");
+        EXPECT_EQ(std::u16string(edited.faceName), end == kIdOk ? u"David CLM" : u"Arial");
     }
 }
 
@@ -386,7 +386,7 @@ TEST_F(FontDialogTest, TheFaceListIsCarvedFromBlocksOf25) {
         });
         EXPECT_EQ(AllocLiveBlocks(), before) << "every block released once";
         // Without "Face 125" in the list, the stored name stays.
-        EXPECT_EQ(std::u16string(spec.faceName), u"Face 125");
+        EXPECT_EQ(std::u16string(edited.faceName), u"Face 125");
     }
 }
 

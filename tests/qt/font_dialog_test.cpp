@@ -217,9 +217,9 @@ TEST_F(QtDialogsTest, AQuitWhileTheFirstStartAsksEndsTheReaderWithoutAFace) {
 }
 
 TEST_F(QtDialogsTest, TheSampleReadsInOrderAndTheAboutBoxShowsItsTextsWhole) {
-    FontSpec spec{};
-    CopyFaceName(spec.faceName, u"DejaVu Sans");
-    spec.asciiBase = 1488;
+    FontSpec edited{};
+    CopyFaceName(edited.faceName, u"DejaVu Sans");
+    edited.asciiBase = 1488;
     qreal lastLetterX = -1;
     qreal firstLetterX = -1;
     WhenADialogRuns([&](QDialog* dialog) {
@@ -245,7 +245,7 @@ TEST_F(QtDialogsTest, TheSampleReadsInOrderAndTheAboutBoxShowsItsTextsWhole) {
         }
         Press(dialog, QDialogButtonBox::Cancel);
     });
-    EXPECT_EQ(RunFontDialog(0, &spec), kIdCancel);
+    EXPECT_EQ(RunFontDialog(0, &edited), kIdCancel);
     // Stored last letter first, as Hebrew in display order is: the
     // right-aligned sample shows U+05EA at the left and U+05D0 at the right,
     // so it reads from alef on.
