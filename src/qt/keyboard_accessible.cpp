@@ -84,7 +84,7 @@ QAccessibleInterface* KeyboardAccessible::childAt(int x, int y) const {
 }
 
 KeyAccessible::KeyAccessible(KeyboardAccessible* keyboard, int key)
-    : keyboard_(keyboard), key_(key) {}
+    : DrawnItemAccessible(keyboard), keyboard_(keyboard), key_(key) {}
 
 QString KeyAccessible::text(QAccessible::Text t) const {
     if (t != QAccessible::Name)
@@ -105,12 +105,6 @@ QAccessible::State KeyAccessible::state() const {
     QAccessible::State s;
     s.invisible = keyboard_->state().invisible;
     return s;
-}
-
-void* KeyAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::ActionInterface)
-        return static_cast<QAccessibleActionInterface*>(this);
-    return nullptr;
 }
 
 void KeyAccessible::doAction(const QString& actionName) {

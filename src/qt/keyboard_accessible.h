@@ -8,6 +8,8 @@
 #include <QAccessibleWidget>
 #include <vector>
 
+#include "qt/drawn_item_accessible.h"
+
 class QWidget;
 
 namespace tav::qt {
@@ -37,28 +39,18 @@ class KeyboardAccessible final : public QAccessibleWidget {
 };
 
 // One key of the keyboard.
-class KeyAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class KeyAccessible final : public DrawnItemAccessible {
   public:
     KeyAccessible(KeyboardAccessible* keyboard, int key);
 
     bool isValid() const override { return keyboard_->isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return keyboard_->window(); }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return keyboard_; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& actionName) override;
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     int key() const { return key_; }
 

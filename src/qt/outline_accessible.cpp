@@ -186,7 +186,7 @@ void OutlineAccessible::Notify() {
 }
 
 OutlineItemAccessible::OutlineItemAccessible(OutlineAccessible* list, uint16_t record)
-    : list_(list), record_(record) {}
+    : DrawnItemAccessible(list), list_(list), record_(record) {}
 
 bool OutlineItemAccessible::isValid() const {
     OutlineItem item{};
@@ -235,12 +235,6 @@ QAccessible::State OutlineItemAccessible::state() const {
         s.collapsed = !item.expanded;
     }
     return s;
-}
-
-void* OutlineItemAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::ActionInterface)
-        return static_cast<QAccessibleActionInterface*>(this);
-    return nullptr;
 }
 
 QStringList OutlineItemAccessible::actionNames() const {

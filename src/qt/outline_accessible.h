@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "outline/outline_keys.h"
+#include "qt/drawn_item_accessible.h"
 
 class QWidget;
 
@@ -68,30 +69,20 @@ class OutlineAccessible final : public QAccessibleWidget {
 };
 
 // One shown record of the outline.
-class OutlineItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class OutlineItemAccessible final : public DrawnItemAccessible {
   public:
     OutlineItemAccessible(OutlineAccessible* list, uint16_t record);
 
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return list_->window(); }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return list_; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
 
-    // QAccessibleActionInterface: a lesson is opened and a group opened or
-    // closed as a tap on it does; only while it is on the page.
+    // A lesson is opened and a group opened or closed as a tap on it does;
+    // only while it is on the page.
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     uint16_t record() const { return record_; }
 
