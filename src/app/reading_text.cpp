@@ -1,6 +1,7 @@
 #include "app/reading_text.h"
 
 #include "clipboard/copy_text.h"
+#include "clipboard/copy_walk.h"
 #include "platform/result.h"
 #include "platform/utf.h"
 #include "store/display_text.h"
@@ -21,6 +22,68 @@ int32_t LessonPlainText(const uint8_t* document, std::string* text) {
     *text = Utf16ToUtf8(copy.text);
     ReleaseCopyText(&copy);
     return kOk;
+}
+
+namespace {
+
+// Counts the units the plain text has before record number `stop`.
+struct CountingSink {
+    uint32_t stop;
+    uint32_t records = 0;
+    int32_t units = 0;
+    bool Stopped() const { return records >= stop; }
+    void Put(char16_t) { ++units; }
+    void Repeat(char16_t, uint32_t n) { units += static_cast<int32_t>(n); }
+    void EndLine(uint8_t attribute, bool lineEnd) {
+        if (lineEnd)
+            units += HasGap(attribute) ? 2 : 1;
+        ++records;
+    }
+};
+
+}  // namespace
+
+int32_t PlainTextOffset(const uint8_t* document, DocumentPosition at, int32_t* offset) {
+    *offset = 0;
+    CountingSink count{at.record};
+    if (copy_walk::Walk(document, nullptr, ConversionMode{kBaseUnicode, true}, count) != kOk)
+        return kNoMemory;
+    // Within the record: each stored byte is one unit of the text, read from
+    // the end in a Hebrew run; a Latin line's indent comes before its text.
+    DocumentRecord record{};
+    const uint8_t* walk = document;
+    bool found = false;
+    for (uint32_t index = 0; ReadRecord(walk, &record); walk = record.next, ++index) {
+        if (index == at.record) {
+            found = true;
+            break;
+        }
+    }
+    int32_t inside = 0;
+    if (found && !IsRuleRecord(record.attribute)) {
+        const uint32_t length = record.textLength;
+        const uint32_t before = at.offset < length ? at.offset : length;
+        if (IsHebrewRun(record.attribute))
+            inside = static_cast<int32_t>(length - before);
+        else if (before > 0)
+            inside = static_cast<int32_t>(Indent(record.parameter) + before);
+    }
+    *offset = count.units + inside;
+    return kOk;
+}
+
+bool SelectionTextRange(const TextView& view, int32_t* start, int32_t* end) {
+    *start = *end = 0;
+    if (view.document == nullptr || !view.hasSelection)
+        return false;
+    const DocumentRange range = NormalizeRange(view.document, view.selection);
+    int32_t from = 0, to = 0;
+    if (PlainTextOffset(view.document, range.from, &from) != kOk ||
+        PlainTextOffset(view.document, range.to, &to) != kOk || to <= from)
+        return false;
+    *start = from;
+    *end = to;
+    return true;
 }
 
 int32_t ShownTextLines(const TextView& view, ShownTextLine* out, int32_t capacity) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "store/document.h"
+
 namespace tav {
 
 struct TextView;
@@ -29,5 +31,16 @@ struct ShownTextLine {
 // more than `capacity`: only that many are written). 0 without a document
 // or a line table.
 int32_t ShownTextLines(const TextView& view, ShownTextLine* out, int32_t capacity);
+
+// Where position `at` of `document` lies in LessonPlainText's text, in
+// UTF-16 code units from its start: a record's reading start is where its
+// line starts, a position past the last record the text's end. kOk, or
+// kNoMemory (*offset 0).
+int32_t PlainTextOffset(const uint8_t* document, DocumentPosition at, int32_t* offset);
+
+// The view's selection as the code units [*start, *end) of the lesson's
+// plain text. False (both 0) when the view has no selection, an empty one,
+// or memory ran out on the way.
+bool SelectionTextRange(const TextView& view, int32_t* start, int32_t* end);
 
 }  // namespace tav

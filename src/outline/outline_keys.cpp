@@ -291,6 +291,79 @@ int32_t OutlineKey(OutlineView* view, uint32_t key) {
     return kOutlineKeyDone;
 }
 
+int32_t ListOutlineItems(const OutlineView* view, OutlineItem* out, int32_t capacity) {
+    if (!HasTable(view))
+        return 0;
+    // Where the shown lines stand: painting's walk from the first line drawn.
+    const uint32_t start = FirstDrawnEntry(view);
+    int32_t y = view->top;
+    int32_t space = view->height;
+    bool full = false;
+    int32_t count = 0;
+    for (uint32_t i = 0; i < view->entryCount; ++i) {
+        const OutlineEntry& entry = view->entries[i];
+        int32_t top = 0, height = 0;
+        if (i >= start && !full) {
+            if (entry.height > space) {
+                full = true;
+            } else if (IsShown(entry)) {
+                top = y;
+                height = entry.height;
+                y += entry.height;
+                space -= entry.height;
+            }
+        }
+        if (!IsShown(entry))
+            continue;
+        if (!StartsRecord(*view, i))
+            continue;
+        if (count < capacity) {
+            OutlineItem& item = out[count];
+            item.entry = i;
+            item.record = entry.start;
+            item.number = NumberOf(entry);
+            item.group = IsGroup(entry);
+            item.expanded = IsExpanded(entry);
+            item.selected = view->selected != 0 && entry.start == view->selected;
+            item.left = EntryX(entry);
+            item.top = top;
+            item.width = entry.width;
+            item.height = height;
+        }
+        ++count;
+    }
+    return count;
+}
+
+int32_t OutlineItemTitle(const OutlineView* view, uint32_t entry, char16_t* out, int32_t capacity) {
+    if (!HasTable(view) || entry >= view->entryCount || !StartsRecord(*view, entry))
+        return kMissing;
+    // The record's lines are ranges of its stored text: from the lowest start
+    // to the furthest end, whatever order the lines keep them in.
+    uint32_t first = view->entries[entry].start;
+    uint32_t end = first + view->entries[entry].length;
+    for (uint32_t j = entry; j < view->entryCount && view->entries[j].id == view->entries[entry].id;
+         ++j) {
+        if (view->entries[j].start < first)
+            first = view->entries[j].start;
+        if (view->entries[j].start + view->entries[j].length > end)
+            end = view->entries[j].start + view->entries[j].length;
+    }
+    uint32_t converted = 0;
+    Owned<char16_t> text(ToDisplayText(view->document.bytes + first, nullptr, end - first,
+                                       ConversionMode{kBaseUnicode, true}, &converted));
+    if (text == nullptr)
+        return kNoMemory;
+    const auto length = static_cast<int32_t>(converted);
+    if (capacity > 0) {
+        const int32_t copied = length < capacity ? length : capacity - 1;
+        for (int32_t k = 0; k < copied; ++k)
+            out[k] = text.get()[k];
+        out[copied] = 0;
+    }
+    return length;
+}
+
 int32_t OutlineTyped(OutlineView* view, char16_t c) {
     if (!HasTable(view))
         return kOutlineKeyUnused;

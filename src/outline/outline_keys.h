@@ -42,4 +42,30 @@ int32_t OutlineKey(OutlineView* view, uint32_t key);
 // typed. Every other key forgets what was typed.
 int32_t OutlineTyped(OutlineView* view, char16_t c);
 
+// One shown record as assistive technology lists the outline: which it is,
+// what kind, and where its first line is drawn.
+struct OutlineItem {
+    uint32_t entry;   // the record's first line in the view's table
+    uint16_t record;  // the document offset of that line: stays across layouts
+    uint16_t number;  // the lesson's or the group's number
+    bool group;
+    bool expanded;  // an open group's
+    bool selected;  // the keyboard's selection
+    // The first line's place on the view's surface; height 0 when it is
+    // not on the page now.
+    int32_t left, top, width, height;
+};
+
+// The shown records from the first down, into out[0 .. capacity); returns
+// how many there are (which may be more than `capacity`: only that many are
+// written). 0 without a table.
+int32_t ListOutlineItems(const OutlineView* view, OutlineItem* out, int32_t capacity);
+
+// The whole text of the record whose first line is `entry`, every line of
+// it, in reading order with Hebrew letters as Unicode, 0-terminated in
+// out[0 .. capacity). Returns its length in code units (which may be
+// capacity or more: the text is then cut), kMissing for no such record,
+// kNoMemory when the conversion cannot be had.
+int32_t OutlineItemTitle(const OutlineView* view, uint32_t entry, char16_t* out, int32_t capacity);
+
 }  // namespace tav

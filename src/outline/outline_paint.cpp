@@ -7,18 +7,6 @@
 namespace tav {
 namespace {
 
-// The first entry drawn: the one after the top line's worth of shown lines.
-uint32_t StartEntry(const OutlineView* view) {
-    uint32_t passed = 0;
-    uint32_t i = 0;
-    while (passed < view->topLine && i < view->entryCount) {
-        if (IsShown(view->entries[i]))
-            ++passed;
-        ++i;
-    }
-    return i;
-}
-
 // Draws the marker of `entry`'s record in the band right of its text.
 void DrawOutlineMarker(OutlineView* view, const OutlineEntry& entry, int32_t y) {
     int which = kMarkerPage;
@@ -52,6 +40,17 @@ void SelectedLines(const OutlineView* view, uint32_t* first, uint32_t* end) {
 
 }  // namespace
 
+uint32_t FirstDrawnEntry(const OutlineView* view) {
+    uint32_t passed = 0;
+    uint32_t i = 0;
+    while (passed < view->topLine && i < view->entryCount) {
+        if (IsShown(view->entries[i]))
+            ++passed;
+        ++i;
+    }
+    return i;
+}
+
 int32_t PaintOutline(OutlineView* view) {
     if (!HasTable(view))
         return kMissing;
@@ -59,7 +58,7 @@ int32_t PaintOutline(OutlineView* view) {
     view->paintedCount = 0;
     if (view->topLine > view->shownCount)
         view->topLine = view->lastTopLine;
-    const uint32_t start = StartEntry(view);
+    const uint32_t start = FirstDrawnEntry(view);
 
     const Colour oldText = surface->GetTextColor();
     const StyleFonts fonts = StyleFontsOf(view);
@@ -135,7 +134,7 @@ int32_t HitTestOutline(OutlineView* view, int32_t x, int32_t y) {
     int32_t bottom = view->top;
     int32_t space = view->height;
     uint32_t hit = view->entryCount;
-    for (uint32_t i = StartEntry(view); i < view->entryCount; ++i) {
+    for (uint32_t i = FirstDrawnEntry(view); i < view->entryCount; ++i) {
         const OutlineEntry& entry = view->entries[i];
         if (entry.height > space)
             break;

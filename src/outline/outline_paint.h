@@ -26,6 +26,10 @@ constexpr int32_t kOutlineMissedRows = INT32_MIN;
 // view, a document or a table.
 int32_t PaintOutline(OutlineView* view);
 
+// The first line painting draws: the one after the top line's worth of
+// shown lines (it may be a line that is not shown).
+uint32_t FirstDrawnEntry(const OutlineView* view);
+
 // Moves the top line by `delta` shown lines, kept within 0 .. lastTopLine,
 // and repaints when it moved.
 void ScrollOutline(OutlineView* view, int32_t delta);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "qt/outline_accessible.h"
 #include "qt/reader_window.h"
 #include "state/app_state.h"
 
@@ -140,6 +141,11 @@ class VisualLineEdit final : public QLineEdit {
 
     int marks_;  // 1: the text sits between the two marks; 0: reading order
 };
+
+// Where the host marks its widgets for the rest of the Qt layer.
+constexpr char kTemplateProperty[] = "tavrelonDialog";
+constexpr char kBitmapProperty[] = "tavrelonBitmap";
+constexpr char kDrawnClientProperty[] = "tavrelonDrawnClient";
 
 // A button the dialog procedure draws (kWmDrawItem) on a back buffer.
 class DrawnButton final : public QAbstractButton {
@@ -346,6 +352,7 @@ class QtDialogHost::Dialog final : public QDialog {
                        Qt::WindowCloseButtonHint);
         setModal(true);
         setAttribute(Qt::WA_DeleteOnClose, false);
+        setProperty(kTemplateProperty, dialog.id);
         const QFontMetrics metrics(font());
         baseX_ = std::max(1, metrics.averageCharWidth());
         baseY_ = std::max(1, metrics.height());
@@ -357,6 +364,8 @@ class QtDialogHost::Dialog final : public QDialog {
             BuildDrawnClient(layout);
         } else {
             form_ = new Form(this);
+            // The area the controls stand in is the dialog's, to a screen reader too.
+            form_->setAccessibleName(windowTitle());
             layout->addWidget(form_, 1);
             for (int32_t i = 0; i < dialog.controlCount; ++i)
                 BuildControl(dialog.controls[i]);
@@ -378,8 +387,10 @@ class QtDialogHost::Dialog final : public QDialog {
         if (destroyed_)
             return 0;
         const intptr_t result = proc_(Handle(), message, wParam, lParam);
-        if (client_ != nullptr && message != kWmPaint)
+        if (client_ != nullptr && message != kWmPaint && message != kWmDestroy) {
             client_->update();
+            NotifyOutlineChanged(client_);
+        }
         return result;
     }
 
@@ -455,6 +466,7 @@ class QtDialogHost::Dialog final : public QDialog {
     class Client final : public QWidget {
       public:
         explicit Client(Dialog* dialog) : QWidget(dialog), surface(1, 1, 1.0), dialog_(dialog) {
+            setProperty(kDrawnClientProperty, true);
             setFocusPolicy(Qt::StrongFocus);
             setAttribute(Qt::WA_OpaquePaintEvent);
         }
@@ -527,6 +539,7 @@ class QtDialogHost::Dialog final : public QDialog {
         scroll_ = new QScrollBar(Qt::Vertical, this);
         scroll_->setFocusPolicy(Qt::NoFocus);
         scroll_->setRange(0, 0);
+        scroll_->setAccessibleName(QStringLiteral("Place in the list"));
         row->addWidget(client_, 1);
         row->addWidget(scroll_);
         layout->addLayout(row, 1);
@@ -573,6 +586,7 @@ class QtDialogHost::Dialog final : public QDialog {
             choosing ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok,
             this);
         buttons_->setContentsMargins(8, 4, 8, 8);
+        buttons_->setAccessibleName(QStringLiteral("Dialog buttons"));
         connect(buttons_, &QDialogButtonBox::accepted, this, [this] { accept(); });
         connect(buttons_, &QDialogButtonBox::rejected, this, [this] { reject(); });
         layout->addWidget(buttons_);
@@ -609,8 +623,17 @@ class QtDialogHost::Dialog final : public QDialog {
             lastLabel_ = FromUtf16(c.text);
         else if (c.text == nullptr && !lastLabel_.isEmpty() &&
                  control->widget()->accessibleName().isEmpty())
-            control->widget()->setAccessibleName(lastLabel_);
+            NameControl(*control, lastLabel_);
         controls_.push_back(std::move(control));
+    }
+
+    // Names a control for screen readers, with the widgets inside it that
+    // reach them on their own (a simple combo box's field and list).
+    static void NameControl(const Control& control, const QString& name) {
+        control.widget()->setAccessibleName(name);
+        if (control.Field() != nullptr)
+            control.Field()->setAccessibleName(name);
+        control.FocusTarget()->setAccessibleName(name);
     }
 
     // The widgets of a control of the template, and what they tell the procedure.
@@ -630,6 +653,7 @@ class QtDialogHost::Dialog final : public QDialog {
                 auto* label = new QLabel(form_);
                 const QPixmap picture(QStringLiteral(":/art/bitmap-%1.png").arg(c.bitmap));
                 label->setPixmap(picture);
+                label->setProperty(kBitmapProperty, c.bitmap);
                 // Taps on a picture are the dialog's, at their place in it.
                 label->setAttribute(Qt::WA_TransparentForMouseEvents);
                 label->setGeometry(Across(c.x), Down(c.y), picture.width(), picture.height());
@@ -716,6 +740,21 @@ class QtDialogHost::Dialog final : public QDialog {
     QString lastLabel_;   // the text of the last label built, which names what follows
     intptr_t result_ = kIdCancel;
 };
+
+uint16_t DialogTemplateOf(const QWidget* widget) {
+    const QWidget* dialog = widget != nullptr ? widget->window() : nullptr;
+    return dialog != nullptr ? static_cast<uint16_t>(dialog->property(kTemplateProperty).toUInt())
+                             : 0;
+}
+
+uint16_t PictureBitmapOf(const QWidget* widget) {
+    return widget != nullptr ? static_cast<uint16_t>(widget->property(kBitmapProperty).toUInt())
+                             : 0;
+}
+
+bool IsDrawnClient(const QWidget* widget) {
+    return widget != nullptr && widget->property(kDrawnClientProperty).toBool();
+}
 
 QtDialogHost::QtDialogHost() = default;
 QtDialogHost::~QtDialogHost() = default;

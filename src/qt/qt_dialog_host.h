@@ -25,6 +25,14 @@ class QWidget;
 
 namespace tav::qt {
 
+// What the host tells of its widgets to the rest of the Qt layer: the
+// template ID of the dialog `widget` is or stands in (0 outside a dialog),
+// the bitmap of a picture control (0 for anything else), and whether it is
+// the client area of a dialog that draws it itself.
+uint16_t DialogTemplateOf(const QWidget* widget);
+uint16_t PictureBitmapOf(const QWidget* widget);
+bool IsDrawnClient(const QWidget* widget);
+
 class QtDialogHost final : public DialogHost {
   public:
     QtDialogHost();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QUrl>
 #include <QWidget>
@@ -11,6 +13,29 @@ namespace {
 
 QString FromUtf16(const char16_t* text) {
     return text != nullptr ? QString::fromUtf16(text) : QString();
+}
+
+// Names the box's picture by the kind of message it marks and its row of
+// answers, which screen readers would otherwise meet unnamed.
+void NameForScreenReaders(QMessageBox* box) {
+    if (auto* icon = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
+        switch (box->icon()) {
+            case QMessageBox::Critical:
+                icon->setAccessibleName(QStringLiteral("Error"));
+                break;
+            case QMessageBox::Question:
+                icon->setAccessibleName(QStringLiteral("Question"));
+                break;
+            case QMessageBox::Warning:
+                icon->setAccessibleName(QStringLiteral("Warning"));
+                break;
+            default:
+                icon->setAccessibleName(QStringLiteral("Information"));
+                break;
+        }
+    }
+    if (auto* answers = box->findChild<QDialogButtonBox*>())
+        answers->setAccessibleName(QStringLiteral("Answers"));
 }
 
 }  // namespace
@@ -52,6 +77,7 @@ int32_t QtShell::MessageBox(WindowHandle owner, const char16_t* text, const char
             box.setStandardButtons(QMessageBox::Ok);
             break;
     }
+    NameForScreenReaders(&box);
     switch (box.exec()) {
         case QMessageBox::Cancel:
             return kIdCancel;

@@ -499,6 +499,7 @@ void ReaderWindow::ShowWhereTheReaderIs() {
         announcedLesson_ = gApp.lesson;
         AnnounceNewLesson(view_);
     }
+    AnnounceSelection(view_);
     ReadingStatusText(text, std::size(text));
     // Every message of the program comes here (each line of a scroll too);
     // an unchanged tooltip is not set again, which would have the bar

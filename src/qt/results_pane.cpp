@@ -117,6 +117,7 @@ ResultsPane::ResultsPane(QWidget* parent, std::function<void(int)> choose)
     setAccessibleName(QStringLiteral("Search Results"));
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     auto* box = new QWidget(this);
+    box->setAccessibleName(QStringLiteral("Search Results"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(4, 4, 4, 4);
     count_ = new QLabel(box);

@@ -5,6 +5,8 @@
 
 #include "app/desktop.h"
 #include "app/reading_text.h"
+#include "qt/keyboard_accessible.h"
+#include "qt/outline_accessible.h"
 #include "qt/reader_window.h"
 #include "state/app_state.h"
 #include "view/text_view.h"
@@ -13,12 +15,16 @@ namespace tav::qt {
 namespace {
 
 QAccessibleInterface* ReaderAccessibleFactory(const QString& className, QObject* object) {
-    // The view declares no meta-object of its own: Qt asks for it as a QWidget.
+    // The keyboard is a picture control: Qt asks for it as a QLabel.
+    if (className == QLatin1String("QLabel"))
+        return MakeKeyboardAccessible(object);
+    // The view and the outline declare no meta-object of their own: Qt asks
+    // for them as QWidgets.
     if (className != QLatin1String("QWidget"))
         return nullptr;
     if (auto* view = dynamic_cast<ViewWidget*>(object))
         return new ReadingViewAccessible(view);
-    return nullptr;
+    return MakeOutlineAccessible(object);
 }
 
 // The lines the main view shows now, with the lesson's text lines they are.
@@ -55,13 +61,22 @@ void SetAccessibilityUpdate(AccessibilityUpdate update) {
     gUpdate = update;
 }
 
+bool AccessibilityListens() {
+    return gUpdate != nullptr || QAccessible::isActive();
+}
+
+void UpdateAccessibility(QAccessibleEvent* event) {
+    if (gUpdate != nullptr)
+        gUpdate(event);
+    else
+        QAccessible::updateAccessibility(event);
+}
+
 void AnnounceNewLesson(QWidget* view) {
-    if (gUpdate == nullptr && !QAccessible::isActive())
+    if (!AccessibilityListens())
         return;  // nobody listens: the text is not even made
-    const AccessibilityUpdate update =
-        gUpdate != nullptr ? gUpdate : QAccessible::updateAccessibility;
     QAccessibleEvent named(view, QAccessible::NameChanged);
-    update(&named);
+    UpdateAccessibility(&named);
     auto* reading =
         dynamic_cast<ReadingViewAccessible*>(QAccessible::queryAccessibleInterface(view));
     if (reading == nullptr)
@@ -69,11 +84,26 @@ void AnnounceNewLesson(QWidget* view) {
     const QString before = reading->CachedText();
     const QString after = reading->text(0, reading->characterCount());
     QAccessibleTextUpdateEvent changed(view, 0, before, after);
-    update(&changed);
+    UpdateAccessibility(&changed);
+}
+
+void AnnounceSelection(QWidget* view) {
+    if (!AccessibilityListens())
+        return;
+    auto* reading =
+        dynamic_cast<ReadingViewAccessible*>(QAccessible::queryAccessibleInterface(view));
+    if (reading == nullptr || !reading->SelectionChanged())
+        return;
+    int start = 0, end = 0;
+    reading->selection(0, &start, &end);
+    QAccessibleTextSelectionEvent changed(view, start, end);
+    UpdateAccessibility(&changed);
 }
 
 ReadingViewAccessible::ReadingViewAccessible(QWidget* view)
-    : QAccessibleWidget(view, QAccessible::EditableText) {}
+    : QAccessibleWidget(view, QAccessible::EditableText) {
+    SelectionChanged();  // what there is now is no change
+}
 
 QString ReadingViewAccessible::text(QAccessible::Text t) const {
     char16_t buffer[160];
@@ -142,12 +172,29 @@ void ReadingViewAccessible::VisibleRange(int* start, int* end) const {
     *end = LineStart(static_cast<int>(lines.back().textLine) + 1);
 }
 
-void ReadingViewAccessible::selection(int, int* startOffset, int* endOffset) const {
+void ReadingViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = 0;
+    int32_t start = 0, end = 0;
+    if (selectionIndex == 0 && gApp.mainView != nullptr &&
+        SelectionTextRange(*gApp.mainView, &start, &end)) {
+        *startOffset = start;
+        *endOffset = end;
+    }
 }
 
 int ReadingViewAccessible::selectionCount() const {
-    return 0;
+    int32_t start = 0, end = 0;
+    return gApp.mainView != nullptr && SelectionTextRange(*gApp.mainView, &start, &end) ? 1 : 0;
+}
+
+bool ReadingViewAccessible::SelectionChanged() {
+    int start = 0, end = 0;
+    selection(0, &start, &end);
+    if (start == announcedStart_ && end == announcedEnd_)
+        return false;
+    announcedStart_ = start;
+    announcedEnd_ = end;
+    return true;
 }
 
 void ReadingViewAccessible::addSelection(int, int) {}

@@ -21,9 +21,18 @@ void InstallReaderAccessibility();
 using AccessibilityUpdate = void (*)(QAccessibleEvent* event);
 void SetAccessibilityUpdate(AccessibilityUpdate update);
 
+// Whether anyone listens for accessibility events (a test's update, or
+// assistive technology); and hands `event` to whoever does.
+bool AccessibilityListens();
+void UpdateAccessibility(QAccessibleEvent* event);
+
 // Tells assistive technology that the view `view` shows another lesson:
 // its name and its whole text changed.
 void AnnounceNewLesson(QWidget* view);
+
+// Tells assistive technology that the selection of the view `view` changed,
+// when it did since it was last told.
+void AnnounceSelection(QWidget* view);
 
 // The reading view: role EditableText, read-only and multi-line, named by
 // the lesson's name; its text is the lesson as `--print` writes it.
@@ -56,6 +65,10 @@ class ReadingViewAccessible final : public QAccessibleWidget, public QAccessible
     // The part of the text the view shows now, as offsets [*start, *end).
     void VisibleRange(int* start, int* end) const;
 
+    // Whether the selection differs from the one last asked about here;
+    // remembers it.
+    bool SelectionChanged();
+
   private:
     // The lesson's text, made again when the view holds another document.
     const QString& LessonText() const;
@@ -66,6 +79,8 @@ class ReadingViewAccessible final : public QAccessibleWidget, public QAccessible
     mutable QString text_;
     mutable const void* textOf_ = nullptr;  // the document text_ was made from
     mutable int textLesson_ = -1;
+    int announcedStart_ = 0;  // the selection as assistive technology last had it
+    int announcedEnd_ = 0;
 };
 
 }  // namespace tav::qt

@@ -18,6 +18,20 @@ int32_t KeyAt(int32_t x, int32_t y) {
     return column >= 2 && column <= 6 ? kSpaceKey : -1;
 }
 
+bool KeyRect(int32_t key, SurfaceRect* out) {
+    if (key == kSpaceKey) {
+        *out = SurfaceRect{2 * kKeyWidth, 3 * kKeyHeight, 7 * kKeyWidth, kKeyboardHeight};
+        return true;
+    }
+    if (key < 1 || key > kLetterKeys)
+        return false;
+    const int32_t row = (key - 1) / kKeysPerRow;
+    const int32_t column = (row + 1) * kKeysPerRow - key;
+    *out = SurfaceRect{column * kKeyWidth, row * kKeyHeight, (column + 1) * kKeyWidth,
+                       (row + 1) * kKeyHeight};
+    return true;
+}
+
 char16_t KeyCharacter(int32_t key, int32_t letterBase) {
     if (key == kSpaceKey)
         return u' ';

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/constants.h"
+#include "platform/surface.h"
 #include "store/document.h"
 
 namespace tav {
@@ -41,6 +42,16 @@ static_assert(sizeof kKeyLetters - 1 == kLetterKeys);
 // for a point on no key: outside the picture, on its right border column,
 // or in the bottom band beside the space bar.
 int32_t KeyAt(int32_t x, int32_t y);
+
+// Where key `key` (0..27) lies on the picture, in pixels from its top-left
+// corner (right and bottom exclusive): exactly the points KeyAt answers
+// `key` for. False for no such key.
+bool KeyRect(int32_t key, SurfaceRect* out);
+
+// What a screen reader calls the keyboard and its keys: a letter key by its
+// letter, the space bar by what it types.
+constexpr char16_t kKeyboardName[] = u"Hebrew keyboard";
+constexpr char16_t kSpaceKeyName[] = u"Space";
 
 // The character key `key` types at letter base `letterBase`: a space for
 // key 0, else the display code point of its letter; 0 for no such key.

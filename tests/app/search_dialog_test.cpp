@@ -106,6 +106,30 @@ TEST(SearchKeyboard, KeysAreNumberedFromTheRight) {
     }
 }
 
+// A key's rectangle is exactly where a tap finds it: every pixel of the
+// picture agrees, and no key is missing or takes another's pixels.
+TEST(SearchKeyboard, EachKeysRectangleIsWhereATapFindsIt) {
+    SurfaceRect rects[kLetterKeys + 1];
+    for (int32_t key = 0; key <= kLetterKeys; ++key)
+        ASSERT_TRUE(KeyRect(key, &rects[key])) << key;
+    SurfaceRect none{};
+    EXPECT_FALSE(KeyRect(-1, &none));
+    EXPECT_FALSE(KeyRect(kLetterKeys + 1, &none));
+    for (int32_t y = 0; y < kKeyboardHeight; ++y) {
+        for (int32_t x = 0; x < kKeyboardWidth; ++x) {
+            int32_t inside = -1;
+            for (int32_t key = 0; key <= kLetterKeys; ++key) {
+                const SurfaceRect& r = rects[key];
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+                    ASSERT_EQ(inside, -1) << "keys " << inside << " and " << key << " overlap";
+                    inside = key;
+                }
+            }
+            ASSERT_EQ(KeyAt(x, y), inside) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(SearchDialogTest, TapsFindTheirKeysThroughTheBaseUnits) {
     struct {
         int32_t x, y;

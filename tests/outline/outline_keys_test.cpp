@@ -3,6 +3,7 @@
 // and jumps by a typed lesson number or the start of a name.
 #include <gtest/gtest.h>
 
+#include "fakes/every_allocation.h"
 #include "outline/outline_keys.h"
 #include "outline_fixture.h"
 #include "platform/messages.h"
@@ -161,6 +162,87 @@ TEST_F(OutlineKeysTest, WithoutATableNothingIsTaken) {
     EXPECT_EQ(OutlineTyped(nullptr, u'1'), kOutlineKeyUnused);
     EXPECT_EQ(SelectedOutlineEntry(nullptr), -1);
     EXPECT_FALSE(SelectOutlineLesson(nullptr, 1));
+}
+
+// What assistive technology lists: the shown records in order with their
+// kind, group state, the selection and where their first line is drawn.
+TEST_F(OutlineKeysTest, TheShownRecordsAreListedWithTheirStatesAndPlaces) {
+    ASSERT_TRUE(SelectOutlineLesson(view, 2));
+    OutlineItem items[8] = {};
+    ASSERT_EQ(ListOutlineItems(view, items, 8), 6);
+    const struct {
+        uint16_t id;
+        bool expanded;
+        int32_t top;  // -1: not on the page
+    } expected[] = {{Group(100), true, 0},         {Lesson(1), false, kLine},
+                    {Lesson(2), false, 2 * kLine}, {Group(101), false, 3 * kLine},
+                    {Lesson(3), false, -1},        {Group(102), false, -1}};
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const OutlineItem& item = items[k];
+        EXPECT_EQ(view->entries[item.entry].id, expected[k].id);
+        EXPECT_EQ(item.record, view->entries[item.entry].start);
+        EXPECT_EQ(item.number, expected[k].id & kIndexNumber);
+        EXPECT_EQ(item.group, (expected[k].id & kIndexGroup) != 0);
+        EXPECT_EQ(item.expanded, expected[k].expanded);
+        EXPECT_EQ(item.selected, expected[k].id == Lesson(2));
+        EXPECT_EQ(item.height, expected[k].top < 0 ? 0 : kLine);
+        if (expected[k].top >= 0) {
+            EXPECT_EQ(item.top, expected[k].top);
+            EXPECT_EQ(item.left, EntryX(view->entries[item.entry]));
+        }
+    }
+    // Scrolled two lines on, the first two leave the page; a group opened
+    // adds its members in their place.
+    ScrollOutline(view, 2);
+    ASSERT_EQ(OutlineKey(view, kVkDown), kOutlineKeyDone);  // onto group 101
+    ASSERT_EQ(OutlineKey(view, kVkRight), kOutlineKeyDone);
+    ASSERT_EQ(ListOutlineItems(view, items, 8), 8);
+    EXPECT_EQ(items[0].height, 0);
+    EXPECT_EQ(items[1].height, 0);
+    EXPECT_EQ(items[2].top, view->top);
+    EXPECT_TRUE(items[3].group && items[3].expanded && items[3].selected);
+    EXPECT_EQ(view->entries[items[4].entry].id, Lesson(119));
+    // Fewer places than records: as many written, all counted.
+    OutlineItem two[3] = {};
+    two[2].record = 0xBEEF;
+    EXPECT_EQ(ListOutlineItems(view, two, 2), 8);
+    EXPECT_EQ(two[1].record, items[1].record);
+    EXPECT_EQ(two[2].record, 0xBEEF);
+    EXPECT_EQ(ListOutlineItems(nullptr, items, 8), 0);
+}
+
+// A record's title is its whole text in reading order, across every line it
+// was broken into; a short buffer gets its start and the whole length.
+TEST_F(OutlineKeysTest, ARecordsTitleIsItsWholeTextInReadingOrder) {
+    EXPECT_EQ(OutlineItemTitle(nullptr, 0, nullptr, 0), kMissing);
+    char16_t title[16];
+    ASSERT_EQ(OutlineItemTitle(view, 0, title, 16), 2);
+    EXPECT_EQ(std::u16string(title), u"\u05D0\u05D1");
+
+    IndexBuilder doc;
+    doc.Add(Group(1), kShownOpen, 0, "g");
+    doc.Add(Lesson(2), kShown, 1, "ccc bbb aaa");
+    MakeView(3 * kChar + 13, 4 * kLine);
+    ASSERT_EQ(Layout(doc), kOk);
+    ASSERT_EQ(view->entryCount, 4u) << "the lesson breaks into three lines";
+    OutlineItem items[4] = {};
+    ASSERT_EQ(ListOutlineItems(view, items, 4), 2);
+    ASSERT_EQ(OutlineItemTitle(view, items[1].entry, title, 16), 11);
+    EXPECT_EQ(std::u16string(title), u"\u05D0\u05D0\u05D0 \u05D1\u05D1\u05D1 \u05D2\u05D2\u05D2");
+    EXPECT_EQ(OutlineItemTitle(view, items[1].entry + 1, title, 16), kMissing)
+        << "a line that starts no record";
+    EXPECT_EQ(OutlineItemTitle(view, view->entryCount, title, 16), kMissing);
+    ASSERT_EQ(OutlineItemTitle(view, items[1].entry, title, 3), 11);
+    EXPECT_EQ(std::u16string(title), u"\u05D0\u05D0");
+
+    ForEveryAllocationFailing([&](AllocationFailure& failure) {
+        char16_t out[16] = {};
+        failure.Arm();
+        const int32_t result = OutlineItemTitle(view, items[1].entry, out, 16);
+        failure.Disarm();
+        EXPECT_EQ(result, failure.reached() ? kNoMemory : 11);
+    });
 }
 
 }  // namespace

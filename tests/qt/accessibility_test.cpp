@@ -8,12 +8,16 @@
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/open_lesson.h"
+#include "qt/accessible_walk.h"
 #include "qt/reader_fixture.h"
 #include "qt/view_accessible.h"
 #include "state/app_state.h"
+#include "view/text_view.h"
 
 namespace tav::test {
 namespace {
@@ -133,6 +137,77 @@ TEST_F(AccessibilityTest, TheVisibleRangeFollowsThePage) {
     }
 }
 
+// The view's selection reaches a screen reader as a range of the lesson's
+// text: a word, a paragraph's line, the whole lesson, none; each change is
+// told.
+TEST_F(AccessibilityTest, TheSelectionIsARangeOfTheText) {
+    Start();
+    QWidget* view = window->view();
+    QAccessibleTextInterface* text = View()->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString all = text->text(0, text->characterCount());
+    EXPECT_EQ(text->selectionCount(), 0);
+    const auto selected = [&] {
+        int start = -1, end = -1;
+        text->selection(0, &start, &end);
+        EXPECT_LE(0, start);
+        EXPECT_LE(start, end);
+        EXPECT_LE(end, all.size());
+        return std::make_pair(start, end);
+    };
+    const auto told = [&] {
+        const bool was = std::find(gEvents.begin(), gEvents.end(),
+                                   QAccessible::TextSelectionChanged) != gEvents.end();
+        gEvents.clear();
+        return was;
+    };
+    const auto boundary = [&](int at) {
+        return at <= 0 || at >= all.size() || all[at] == u' ' || all[at] == u'\n';
+    };
+
+    // A double click: one whole word, in the text as it is read.
+    const QPoint at(view->width() / 3, view->height() * 2 / 3);
+    gEvents.clear();
+    QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(gApp.mainView->hasSelection);
+    ASSERT_EQ(text->selectionCount(), 1);
+    auto [start, end] = selected();
+    const QString word = all.mid(start, end - start);
+    EXPECT_FALSE(word.isEmpty());
+    EXPECT_FALSE(word.contains(u' ') || word.contains(u'\n')) << word.toStdString();
+    EXPECT_TRUE(boundary(start - 1) && boundary(end)) << word.toStdString();
+    EXPECT_TRUE(told());
+
+    // A third click: the paragraph, which is a line of the text, holding the word.
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    std::tie(start, end) = selected();
+    EXPECT_TRUE(start == 0 || all[start - 1] == u'\n');
+    ASSERT_LT(end, all.size());
+    EXPECT_EQ(all[end], u'\n');
+    EXPECT_FALSE(all.mid(start, end - start).contains(u'\n'));
+    EXPECT_TRUE(all.mid(start, end - start).contains(word));
+    EXPECT_TRUE(told());
+
+    // Ctrl+A: the whole lesson but the line ends after its last line.
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    std::tie(start, end) = selected();
+    EXPECT_EQ(start, 0);
+    QString trimmed = all;
+    while (trimmed.endsWith(u'\n'))
+        trimmed.chop(1);
+    EXPECT_EQ(end, trimmed.size());
+    EXPECT_TRUE(told());
+
+    // Paging leaves the selection as it is, and says nothing of it.
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(selected(), std::make_pair(0, static_cast<int>(trimmed.size())));
+    EXPECT_FALSE(told());
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(text->selectionCount(), 0);
+    EXPECT_TRUE(told());
+}
+
 }  // namespace
 }  // namespace tav::test
 
@@ -142,21 +217,10 @@ namespace {
 // Nothing in the main window reaches a screen reader without a name.
 TEST_F(AccessibilityTest, EveryInterfaceOfTheMainWindowIsNamed) {
     Start();
-    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(window.get())};
     int seen = 0;
-    while (!todo.empty()) {
-        QAccessibleInterface* a = todo.back();
-        todo.pop_back();
-        ASSERT_NE(a, nullptr);
-        ++seen;
-        if (!a->state().invisible) {
-            EXPECT_FALSE(a->text(QAccessible::Name).isEmpty())
-                << "role " << a->role() << " of "
-                << (a->object() != nullptr ? a->object()->metaObject()->className() : "?");
-        }
-        for (int i = 0; i < a->childCount(); ++i)
-            todo.push_back(a->child(i));
-    }
+    const std::vector<std::string> unnamed =
+        UnnamedInterfaces(QAccessible::queryAccessibleInterface(window.get()), &seen);
+    EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
     EXPECT_GT(seen, 10) << "the view, the scroll bar and the bar's buttons at least";
 }
 

@@ -4,6 +4,7 @@
 // bookmark heads the outline and is stored at exit.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -11,14 +12,18 @@
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/choose_section.h"
 #include "outline/outline_keys.h"
 #include "outline/outline_view.h"
 #include "platform/messages.h"
+#include "qt/accessible_walk.h"
 #include "qt/qt_bitmaps.h"
 #include "qt/qt_dialog_host.h"
 #include "qt/reader_fixture.h"
+#include "qt/view_accessible.h"
 
 namespace tav::test {
 namespace {
@@ -299,6 +304,154 @@ TEST_F(ChooseSectionQtTest, OkOpensTheSelectionAndEscapeNothing) {
                   buttons->button(QDialogButtonBox::Ok)->click();
               });
     EXPECT_EQ(gApp.lesson, 23);
+}
+
+// What a screen reader is given of the outline, asked through Qt's
+// accessibility API: a list of the shown records, named by their text, the
+// keyboard's selection selected and focused, groups expanded or collapsed,
+// and events as the keys move the selection and open and close groups.
+std::vector<std::pair<QAccessible::Event, QAccessibleInterface*>> gOutlineEvents;
+
+void RecordOutlineEvent(QAccessibleEvent* event) {
+    gOutlineEvents.emplace_back(event->type(), event->accessibleInterface());
+}
+
+bool Announced(QAccessible::Event type, QAccessibleInterface* item) {
+    for (const auto& [t, i] : gOutlineEvents)
+        if (t == type && i == item)
+            return true;
+    return false;
+}
+
+// The records the view shows, as (first line, IndexId), in order.
+std::vector<std::pair<uint32_t, uint16_t>> ShownRecords(const OutlineView& view) {
+    std::vector<std::pair<uint32_t, uint16_t>> records;
+    for (uint32_t i = 0; i < view.entryCount; ++i) {
+        const bool starts = i == 0 || view.entries[i - 1].id != view.entries[i].id;
+        if (starts && (view.entries[i].attribute & 0x80) != 0)
+            records.emplace_back(i, view.entries[i].id);
+    }
+    return records;
+}
+
+TEST_F(ChooseSectionQtTest, AScreenReaderGetsTheOutlineAsAListOfNamedItems) {
+    Start();
+    qt::SetAccessibilityUpdate(RecordOutlineEvent);
+    bool ran = false;
+    WhileOpen(
+        [&] { PressCtrlD(); },
+        [&](QDialog* dialog) {
+            ran = true;
+            QWidget* client = Client(dialog);
+            const OutlineView* view = ViewOf(dialog);
+            ASSERT_NE(view, nullptr);
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(client);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->role(), QAccessible::List);
+            EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Choose Section"));
+
+            // One item per shown record, in order, each named, with its
+            // group's state and the selection's.
+            const auto checkItems = [&] {
+                const auto records = ShownRecords(*view);
+                ASSERT_EQ(list->childCount(), static_cast<int>(records.size()));
+                const int32_t selected = SelectedOutlineEntry(view);
+                for (size_t k = 0; k < records.size(); ++k) {
+                    SCOPED_TRACE(k);
+                    QAccessibleInterface* item = list->child(static_cast<int>(k));
+                    ASSERT_NE(item, nullptr);
+                    EXPECT_EQ(item->role(), QAccessible::ListItem);
+                    EXPECT_EQ(list->indexOfChild(item), static_cast<int>(k));
+                    EXPECT_EQ(item->parent(), list);
+                    EXPECT_FALSE(item->text(QAccessible::Name).isEmpty());
+                    const OutlineEntry& entry = view->entries[records[k].first];
+                    const QAccessible::State state = item->state();
+                    const bool group = (entry.id & 0x8000) != 0;
+                    EXPECT_EQ(state.expandable, group);
+                    EXPECT_EQ(state.expanded, group && (entry.attribute & 0x40) != 0);
+                    EXPECT_EQ(state.collapsed, group && (entry.attribute & 0x40) == 0);
+                    const bool isSelected = static_cast<int32_t>(records[k].first) == selected;
+                    EXPECT_EQ(state.selected, isSelected);
+                    EXPECT_EQ(state.focused, isSelected);
+                }
+            };
+            checkItems();
+
+            // At the start the lesson shown is the focused item, on the
+            // page, found again at its place.
+            QAccessibleInterface* focused = list->focusChild();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_TRUE(focused->state().selected);
+            const QRect place = focused->rect();
+            ASSERT_TRUE(place.isValid());
+            EXPECT_TRUE(
+                QRect(client->mapToGlobal(QPoint(0, 0)), client->size()).contains(place.center()));
+            EXPECT_EQ(list->childAt(place.center().x(), place.center().y()), focused);
+
+            // A group and its member are named by their own texts.
+            QStringList names;
+            for (int k = 0; k < list->childCount(); ++k)
+                names << list->child(k)->text(QAccessible::Name);
+            EXPECT_EQ(names.removeDuplicates(), 0) << names.join(u'|').toStdString();
+
+            // Down moves the focus and the selection to the next item.
+            const int at = list->indexOfChild(focused);
+            gOutlineEvents.clear();
+            QTest::keyClick(client, Qt::Key_Down);
+            QAccessibleInterface* next = list->child(at + 1);
+            ASSERT_NE(next, nullptr);
+            EXPECT_EQ(list->focusChild(), next);
+            EXPECT_FALSE(focused->state().selected);
+            EXPECT_TRUE(next->state().selected);
+            EXPECT_TRUE(Announced(QAccessible::Focus, next));
+            EXPECT_TRUE(Announced(QAccessible::Selection, next));
+            EXPECT_TRUE(Announced(QAccessible::StateChanged, focused));
+            checkItems();
+
+            // A closed group opens with Right and closes with Left: its
+            // state changes and is told, its members come and go.
+            QTest::keyClick(client, Qt::Key_End);
+            QAccessibleInterface* last = list->focusChild();
+            ASSERT_NE(last, nullptr);
+            ASSERT_TRUE(last->state().collapsed) << "the outline ends with a closed group";
+            const int before = list->childCount();
+            gOutlineEvents.clear();
+            QTest::keyClick(client, Qt::Key_Right);
+            EXPECT_TRUE(last->state().expanded);
+            EXPECT_GT(list->childCount(), before);
+            EXPECT_TRUE(Announced(QAccessible::StateChanged, last));
+            EXPECT_TRUE(Announced(QAccessible::ObjectShow, list->child(before)));
+            checkItems();
+            QAccessibleInterface* member = list->child(before);
+            gOutlineEvents.clear();
+            QTest::keyClick(client, Qt::Key_Left);
+            EXPECT_TRUE(last->state().collapsed);
+            EXPECT_EQ(list->childCount(), before);
+            EXPECT_TRUE(Announced(QAccessible::StateChanged, last));
+            EXPECT_TRUE(Announced(QAccessible::ObjectHide, member));
+            EXPECT_FALSE(member->isValid());
+            checkItems();
+
+            // Nothing in the dialog is left without a name.
+            int seen = 0;
+            const std::vector<std::string> unnamed =
+                UnnamedInterfaces(QAccessible::queryAccessibleInterface(dialog), &seen);
+            EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+            EXPECT_GT(seen, list->childCount());
+
+            // "119" selects Psalm 119; its item's press action opens it.
+            QTest::keyClicks(client, QStringLiteral("119"));
+            QAccessibleInterface* psalm = list->focusChild();
+            ASSERT_NE(psalm, nullptr);
+            QAccessibleActionInterface* actions = psalm->actionInterface();
+            ASSERT_NE(actions, nullptr);
+            ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            actions->doAction(QAccessibleActionInterface::pressAction());
+        });
+    qt::SetAccessibilityUpdate(nullptr);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(gApp.lesson, 119);
+    EXPECT_EQ(dialogs.ActiveDialog(), nullptr);
 }
 
 }  // namespace
