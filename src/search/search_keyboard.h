@@ -14,12 +14,14 @@
 #include <cstdint>
 
 #include "platform/constants.h"
+#include "platform/surface.h"
 #include "store/document.h"
 
 namespace tav {
 
-// The pattern's edit box in the search dialog.
+// The pattern's edit box in the search dialog, and the keyboard picture.
 constexpr int32_t kSearchEditId = 1013;
+constexpr int32_t kKeyboardId = 1014;
 // The keyboard picture and where it stands in the dialog (dialog units).
 constexpr uint16_t kKeyboardBitmap = 119;
 constexpr int32_t kKeyboardX = 7;
@@ -41,6 +43,17 @@ static_assert(sizeof kKeyLetters - 1 == kLetterKeys);
 // for a point on no key: outside the picture, on its right border column,
 // or in the bottom band beside the space bar.
 int32_t KeyAt(int32_t x, int32_t y);
+
+// Where key `key` (0..27) is drawn on the picture, in pixels; an empty
+// rectangle for no such key.
+SurfaceRect KeyRect(int32_t key);
+
+// The key the arrow keys move to from `key`: `across` columns right (or
+// left when negative) and `down` rows down (up when negative), on the
+// picture as it is drawn. The space bar lies below the middle of the third
+// row and is left upwards to that row's middle key; a move off the
+// picture's edge stays on `key`.
+int32_t KeyBeside(int32_t key, int32_t across, int32_t down);
 
 // The character key `key` types at letter base `letterBase`: a space for
 // key 0, else the display code point of its letter; 0 for no such key.

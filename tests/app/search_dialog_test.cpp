@@ -133,6 +133,60 @@ TEST_F(SearchDialogTest, TapsFindTheirKeysThroughTheBaseUnits) {
     });
 }
 
+// The arrow keys on the keyboard picture go where the eye expects on the
+// picture as drawn, whatever the keys' numbers.
+TEST(SearchKeyboard, ArrowsMoveOverTheKeysAsDrawn) {
+    struct {
+        int32_t key, across, down, to;
+    } const cases[] = {
+        {1, -1, 0, 2},  {2, 1, 0, 1},   {1, 1, 0, 1},     // the top row's right end
+        {9, -1, 0, 9},  {9, 0, -1, 9},  {1, 0, 1, 10},    // edges stay
+        {10, 0, -1, 1}, {18, 0, 1, 27}, {23, 0, 1, 0},    // down to the space bar
+        {19, 0, 1, 0},  {0, 0, -1, 23}, {0, -1, 0, 0},    // up to the middle key
+        {0, 1, 0, 0},   {0, 0, 1, 0},   {14, -1, -1, 6},  // a step both ways
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " by " + std::to_string(c.across) + "," +
+                     std::to_string(c.down));
+        EXPECT_EQ(KeyBeside(c.key, c.across, c.down), c.to);
+    }
+    // Each key's rectangle is where a tap finds that key.
+    for (int32_t key = 0; key <= kLetterKeys; ++key) {
+        SCOPED_TRACE(key);
+        const SurfaceRect r = KeyRect(key);
+        ASSERT_LT(r.left, r.right);
+        EXPECT_EQ(KeyAt((r.left + r.right) / 2, (r.top + r.bottom) / 2), key);
+        EXPECT_EQ(KeyAt(r.left, r.top), key);
+        EXPECT_EQ(KeyAt(r.right - 1, r.bottom - 1), key);
+    }
+    EXPECT_EQ(KeyRect(28).right, 0);
+}
+
+TEST_F(SearchDialogTest, TheKeyboardPictureByArrowsAndSpace) {
+    SetPattern("");
+    Run([&](WindowHandle dialog) {
+        const auto mark = [&] { return dialogs.Find(dialog, kKeyboardId)->mark; };
+        const auto key = [&](uint32_t message, uintptr_t which) {
+            return dialogs.Send(dialog, message, which, kKeyboardId);
+        };
+        EXPECT_EQ(mark().right, KeyRect(1).right) << "the mark starts on the first letter";
+        EXPECT_EQ(key(kWmKeyDown, kVkLeft), 0);
+        EXPECT_EQ(mark().left, KeyRect(2).left);
+        EXPECT_EQ(key(kWmChar, u' '), 0);
+        EXPECT_EQ(Edit(dialog).text, u"\u05D1");
+        for (int i = 0; i < 3; ++i)
+            key(kWmKeyDown, kVkDown);
+        EXPECT_EQ(key(kWmChar, u' '), 0);
+        EXPECT_EQ(Edit(dialog).text, u"\u05D1 ");
+        // Keys that are not the picture's go on to the dialog.
+        EXPECT_EQ(key(kWmKeyDown, kVkReturn), 1);
+        EXPECT_EQ(key(kWmChar, u'a'), 1);
+        EXPECT_EQ(dialogs.Send(dialog, kWmChar, u' ', 0), 1) << "not from the picture";
+        EXPECT_EQ(Edit(dialog).text, u"\u05D1 ");
+        Ok(dialog);
+    });
+}
+
 // The box holds the pattern in reading order: keys type where the caret is,
 // as a keyboard does, and OK turns the Hebrew into stored display order.
 TEST_F(SearchDialogTest, KeysTypeInReadingOrder) {
