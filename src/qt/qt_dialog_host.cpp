@@ -687,6 +687,16 @@ class QtDialogHost::Dialog final : public QDialog {
         });
     }
 
+    // A picture drawn black on white turns light on dark over a page read
+    // at night, as the page's own pictures do.
+    QPixmap NightPicture(const QPixmap& picture) const {
+        if (!ReadsAtNight(this))
+            return picture;
+        QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+        image.invertPixels(QImage::InvertRgb);
+        return QPixmap::fromImage(image);
+    }
+
     // The widgets of a control of the template, and what they tell the procedure.
     std::unique_ptr<Control> MakeControl(const DialogControl& c) {
         const QString text = FromUtf16(c.text);
@@ -706,7 +716,7 @@ class QtDialogHost::Dialog final : public QDialog {
                                               return Send(message, key, static_cast<intptr_t>(id));
                                           });
                 const QPixmap picture(QStringLiteral(":/art/bitmap-%1.png").arg(c.bitmap));
-                label->setPixmap(picture);
+                label->setPixmap(NightPicture(picture));
                 // Taps on a picture are the dialog's, at their place in it.
                 label->setAttribute(Qt::WA_TransparentForMouseEvents);
                 label->setGeometry(Across(c.x), Down(c.y), picture.width(), picture.height());
