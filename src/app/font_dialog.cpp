@@ -20,14 +20,20 @@ constexpr int32_t kMargin = 7;
 // Units a size is read with, its 0 included.
 constexpr int32_t kSizeTextCapacity = 8;
 
+// In the order Tab visits them: the face, the letter base under its label,
+// the size, then the sample, which is read and selected but never typed
+// into (a Tab there moves on instead of landing in it). The lists carry
+// their names for screen readers as their text.
 constexpr DialogControl kFontControls[] = {
     {kFaceListId, ControlKind::kDropDownList, kStyleSorted | kStyleVerticalScroll, 7, 7, 107, 94,
-     nullptr, 0},
-    {kSizeListId, ControlKind::kSimpleCombo, kStyleSorted | kStyleVerticalScroll, 120, 44, 25, 56,
-     nullptr, 0},
-    {kSampleId, ControlKind::kEdit, kStyleMultiLine | kStyleRight, 7, 106, 138, 50, nullptr, 0},
+     u"Font", 0},
+    {kBaseLabelId, ControlKind::kLabel, 0, 116, 7, 29, 10, u"Letter base", 0},
     {kBase224Id, ControlKind::kRadioButton, 0, 116, 19, 29, 10, u"224", 0},
     {kBase1488Id, ControlKind::kRadioButton, 0, 116, 31, 29, 10, u"5D0", 0},
+    {kSizeListId, ControlKind::kSimpleCombo, kStyleSorted | kStyleVerticalScroll, 120, 44, 25, 56,
+     u"Size", 0},
+    {kSampleId, ControlKind::kEdit, kStyleMultiLine | kStyleRight | kStyleReadOnly, 7, 106, 138, 50,
+     nullptr, 0},
 };
 
 // `value` in decimal ("%d").
@@ -65,6 +71,13 @@ int32_t ParseSize(const char16_t* text) {
     for (; *text >= u'0' && *text <= u'9' && value <= kMaxParsedSize / 10; ++text)
         value = value * 10 + (*text - u'0');
     return value;
+}
+
+bool IsTableSize(int32_t height) {
+    for (int32_t size : kFontSizes)
+        if (size == height)
+            return true;
+    return false;
 }
 
 bool SameFace(const char16_t* a, const char16_t* b) {
@@ -124,12 +137,13 @@ const DialogTemplate kFontDialog = {
     kFontControls,
     static_cast<int32_t>(sizeof(kFontControls) / sizeof(kFontControls[0]))};
 
-intptr_t RunFontDialog(WindowHandle owner, FontSpec* edited) {
+intptr_t RunFontDialog(WindowHandle owner, FontSpec* edited, int32_t readingHeight) {
     if (gPlatform.dialogs == nullptr || edited == nullptr)
         return kIdCancel;
     FontDialogState state;
     ResetFaceList(&state);
     state.edited = edited;
+    state.readingHeight = readingHeight;
     return gPlatform.dialogs->RunModal(kFontDialog, owner, FontDialogProc,
                                        reinterpret_cast<intptr_t>(&state));
 }
@@ -208,8 +222,10 @@ void FillFontDialog(WindowHandle dialog, FontSpec* edited) {
     Surface* ownerSurface = window != nullptr ? window->GetDC(owner) : nullptr;
     host->PrepareDialog(dialog, kPrepareFullScreen);
 
+    const int32_t readingHeight = state->readingHeight;
     ResetFaceList(state);
     state->edited = edited;
+    state->readingHeight = readingHeight;
     state->surface = host->GetDC(dialog);
     if (edited->asciiBase == 0)
         edited->asciiBase = kBaseUnicode;
@@ -240,11 +256,14 @@ void FillFontDialog(WindowHandle dialog, FontSpec* edited) {
     host->ComboSelectPrefix(dialog, kFaceListId, edited->faceName);
 
     host->ComboReset(dialog, kSizeListId);
-    const int32_t height = edited->height;
+    // Without a stored height the size being read is shown, and offered
+    // even when the table lacks it: OK then keeps the text as it looks.
+    const bool reading = edited->height == 0 && readingHeight > 0;
+    const int32_t height = reading ? readingHeight : edited->height;
     // A stored height below the smallest size is offered as it is; a
     // negative one (a character height from an edited settings file) is
     // not, since the list reads back only digits.
-    if (height > 0 && height < kFontSizes[0])
+    if ((height > 0 && height < kFontSizes[0]) || (reading && !IsTableSize(height)))
         host->ComboAdd(dialog, kSizeListId, FormatDecimal(height).text);
     for (int32_t size : kFontSizes)
         host->ComboAdd(dialog, kSizeListId, FormatDecimal(size).text);
@@ -325,7 +344,9 @@ void LayOutFontDialog(WindowHandle dialog, int32_t width, int32_t height) {
     MoveControl(host, dialog, kFaceListId, kMargin, kMargin, a - kMargin, b - kMargin);
     MoveControl(host, dialog, kSizeListId, right, 59, inner - a, b - 59);
     MoveControl(host, dialog, kSampleId, kMargin, b, inner, (height - 2 * kMargin) - b);
-    // The radio buttons, 17 pixels apart above the size list.
+    // The radio buttons, 17 pixels apart above the size list; the label
+    // that names them stands where a third one (97) would.
+    MoveControl(host, dialog, kBaseLabelId, right, 7, inner - a, 10);
     MoveControl(host, dialog, kBase97Id, right, 7, inner - a, 10);
     MoveControl(host, dialog, kBase224Id, right, 24, inner - a, 10);
     MoveControl(host, dialog, kBase1488Id, right, 41, inner - a, 10);
@@ -389,7 +410,10 @@ intptr_t ChooseMainViewFont(WindowHandle window, FontLayout layout) {
     // chosen now ends the zoom.
     FontSpec edited = gApp.font;
     edited.height = gApp.chosenFontHeight;
-    const intptr_t result = RunFontDialog(window, &edited);
+    // Without a chosen size the view reads in the desktop's, at a zoom's
+    // step or not: the dialog offers the desktop's own.
+    const int32_t readingHeight = edited.height == 0 ? DesktopCellHeight(gApp.mainView) : 0;
+    const intptr_t result = RunFontDialog(window, &edited, readingHeight);
     const int32_t shown = gApp.font.height;
     gApp.font = edited;
     if (result == kIdOk)

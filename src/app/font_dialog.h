@@ -33,6 +33,8 @@ constexpr int32_t kBase97Id = 1003;
 constexpr int32_t kBase224Id = 1004;
 constexpr int32_t kBase1488Id = 1005;
 constexpr int32_t kSizeListId = 1006;
+// The label that says what the two radio buttons choose.
+constexpr int32_t kBaseLabelId = 1007;
 
 // The dialog's template.
 extern const DialogTemplate kFontDialog;
@@ -63,6 +65,7 @@ struct FontDialogState {
     LogicalFont working;    // the face and height read from the lists; all else 0
     FontSpec* edited;       // the FontSpec being edited, the caller's
     Surface* surface;       // the dialog's own, for the preview font; held while open
+    int32_t readingHeight;  // the height the reader draws with while `edited` names none
 };
 
 // What ApplyFontChoice does with the face and size the lists show.
@@ -77,7 +80,10 @@ enum class FontChoice : uint8_t {
 // user chose (the FontSpec then holds the choice) and kIdCancel otherwise,
 // when a letter base of 0 in `edited` has still become 1488. Without a
 // dialog host returns kIdCancel and leaves `edited` as it was.
-intptr_t RunFontDialog(WindowHandle owner, FontSpec* edited);
+// `readingHeight` is the height the reader draws with when `edited` has
+// none (the desktop's size): the size list then shows and selects it, so
+// the first start offers the size being read rather than an empty field.
+intptr_t RunFontDialog(WindowHandle owner, FontSpec* edited, int32_t readingHeight = 0);
 
 // When ChooseMainViewFont lays the MainView out in the FontSpec.
 enum class FontLayout : uint8_t {

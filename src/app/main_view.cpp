@@ -82,6 +82,23 @@ int32_t ReadingCellHeight(TextView* view) {
     return ReadingMetrics(view).tmHeight;
 }
 
+int32_t DesktopCellHeight(TextView* view) {
+    if (view == nullptr || view->surface == nullptr)
+        return 0;
+    LogicalFont logical{};
+    CopyFaceName(logical.faceName, view->font.faceName);
+    const SurfaceObject font = view->surface->CreateFontIndirect(logical);
+    if (font == 0)
+        return 0;
+    const SurfaceObject previous = view->surface->SelectObject(font);
+    TextMetrics metrics{};
+    if (!view->surface->GetTextMetrics(&metrics))
+        metrics = TextMetrics{};
+    view->surface->SelectObject(previous);
+    view->surface->DeleteObject(font);
+    return metrics.tmHeight;
+}
+
 int32_t MeasureWidth(TextView* view) {
     if (view == nullptr || gApp.lineLength <= 0)
         return 0;

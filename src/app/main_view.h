@@ -47,6 +47,9 @@ int32_t FirstVisibleOffset(const TextView* view);
 // Cell height of `view`'s reading font (StyleCode 1) now; 0 when the
 // surface gives no metrics.
 int32_t ReadingCellHeight(TextView* view);
+// The cell height the view's face has at the desktop's own size (a
+// FontSpec height of 0); 0 without a view or metrics.
+int32_t DesktopCellHeight(TextView* view);
 
 // The widest the text column may be: gApp.lineLength average characters of
 // `view`'s reading font, in pixels; 0 (no limit) when the line length is 0.

@@ -20,8 +20,10 @@ const DialogControl kSearchControls[] = {
     {-1, ControlKind::kLabel, kStyleCentre, 7, 7, 112, 8, u"Search", 0},
     {kSearchEditId, ControlKind::kEdit, kStyleReadingOrder | kStyleAutoHScroll, 7, 21, 112, 43,
      nullptr, 0},
-    // A picture takes its bitmap's size.
-    {-1, ControlKind::kPicture, 0, kKeyboardX, kKeyboardY, 0, 0, nullptr, kKeyboardBitmap},
+    // A picture takes its bitmap's size. Tab reaches it: the arrows move
+    // over its keys and Space types the one they stand on.
+    {kKeyboardId, ControlKind::kPicture, kStyleTabStop, kKeyboardX, kKeyboardY, 0, 0, nullptr,
+     kKeyboardBitmap},
 };
 
 // What the open dialog holds: made by RunSearchDialog for one run and kept
@@ -30,7 +32,11 @@ struct SearchDialogState {
     Surface* surface;    // the dialog's own, for the edit box's font
     SurfaceObject font;  // the edit box's font, deleted with the dialog
     uint32_t baseUnits;  // read once, for the keyboard's hit test
+    int32_t key;         // the key the arrow keys stand on, typed by Space
 };
+
+// The first key of the keyboard, as Hebrew is read: the top row's right end.
+constexpr int32_t kFirstKey = 1;
 
 DialogHost* Host() {
     return gPlatform.dialogs;
@@ -75,6 +81,35 @@ void InitDialog(WindowHandle dialog, SearchDialogState& state) {
     // edit box does, so the first key typed replaces the old pattern.
     Host()->SetFocus(dialog, kSearchEditId);
     Host()->EditSetSelection(dialog, kSearchEditId, 0, -1);
+    state.key = kFirstKey;
+    Host()->MarkPicture(dialog, kKeyboardId, KeyRect(state.key));
+}
+
+// A key pressed on the keyboard picture: the arrows move the mark over its
+// keys. Returns 0 when the key was the picture's, 1 to leave it to the
+// dialog (Enter searches, Escape cancels, Tab moves on).
+intptr_t KeyOnKeyboard(WindowHandle dialog, SearchDialogState& state, uint32_t virtualKey) {
+    int32_t across = 0;
+    int32_t down = 0;
+    switch (virtualKey) {
+        case kVkLeft:
+            across = -1;
+            break;
+        case kVkRight:
+            across = 1;
+            break;
+        case kVkUp:
+            down = -1;
+            break;
+        case kVkDown:
+            down = 1;
+            break;
+        default:
+            return 1;
+    }
+    state.key = KeyBeside(state.key, across, down);
+    Host()->MarkPicture(dialog, kKeyboardId, KeyRect(state.key));
+    return 0;
 }
 
 void Ok(WindowHandle dialog) {
@@ -139,6 +174,14 @@ intptr_t SearchDialogProc(WindowHandle dialog, uint32_t message, uintptr_t wPara
         case kWmDestroy:
             Destroy(dialog, *state);
             return 1;
+        case kWmKeyDown:
+            return lParam == kKeyboardId ? KeyOnKeyboard(dialog, *state, wParam) : 1;
+        case kWmChar:
+            // Space on the keyboard picture types the key it stands on.
+            if (lParam != kKeyboardId || wParam != u' ')
+                return 1;
+            InsertKey(dialog, state->key, kBaseUnicode);
+            return 0;
         case kWmLButtonDown: {
             const auto point = static_cast<uintptr_t>(lParam);
             // The box holds Unicode Hebrew, whatever the reader's letter

@@ -11,6 +11,10 @@ namespace tav {
 
 const char16_t kRemoveBookmarkText[] = u"Remove Bookmark?\n\nCancel - Don't ask again";
 const char16_t kRemoveBookmarkCaption[] = u"Bookmark";
+const char16_t kRemoveBookmarkQuestion[] = u"Remove Bookmark?";
+// Escape keeps the bookmark: leaving a question unanswered changes nothing.
+const AnswerNames kRemoveBookmarkAnswers = {u"Remove", u"Keep", u"Remove and don't ask again",
+                                            kIdNo};
 
 namespace {
 
@@ -106,8 +110,8 @@ void ToggleBookmark(WindowHandle owner, bool bookmarked, BookmarkList* bookmarks
         return;
     }
     if (!*skipRemovePrompt) {
-        switch (
-            ShowMessageBox(owner, kRemoveBookmarkText, kRemoveBookmarkCaption, kMbYesNoCancel)) {
+        switch (AskNamed(owner, kRemoveBookmarkQuestion, kRemoveBookmarkText,
+                         kRemoveBookmarkCaption, kRemoveBookmarkAnswers)) {
             case kIdYes:
                 break;
             case kIdCancel:

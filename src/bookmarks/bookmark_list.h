@@ -11,6 +11,7 @@
 
 #include "platform/constants.h"
 #include "platform/result.h"
+#include "platform/shell.h"
 
 namespace tav {
 
@@ -45,14 +46,19 @@ void AddBookmark(BookmarkList* bookmarks, uint16_t lesson);
 // Removes every occurrence of `lesson`; the others keep their order.
 void RemoveBookmark(BookmarkList* bookmarks, uint16_t lesson);
 
-// The text and caption of the question before a bookmark is removed.
+// The question before a bookmark is removed: its caption, the question,
+// its answers named by what they do, and the text a box with the standard
+// Yes, No and Cancel shows instead.
 extern const char16_t kRemoveBookmarkText[];
 extern const char16_t kRemoveBookmarkCaption[];
+extern const char16_t kRemoveBookmarkQuestion[];
+extern const AnswerNames kRemoveBookmarkAnswers;
 
 // The Bookmark command on `lesson`: adds it when `bookmarked` is false;
-// otherwise removes it after asking over `owner` ("Remove Bookmark?"): Yes
-// removes, No keeps, Cancel removes and sets *skipRemovePrompt, which stops
-// the question for as long as it stays set (the rest of the run).
+// otherwise removes it after asking over `owner` ("Remove Bookmark?"):
+// Remove (Yes) removes, Keep (No, and Escape) keeps, Remove and don't ask
+// again (Cancel) removes and sets *skipRemovePrompt, which stops the
+// question for as long as it stays set (the rest of the run).
 void ToggleBookmark(WindowHandle owner, bool bookmarked, BookmarkList* bookmarks, uint16_t lesson,
                     bool* skipRemovePrompt);
 

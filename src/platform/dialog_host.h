@@ -38,6 +38,10 @@ constexpr uint32_t kStyleRight = 0x0002;           // edits: right-aligned text
 constexpr uint32_t kStyleMultiLine = 0x0004;       // edits: several lines
 constexpr uint32_t kStyleReadingOrder = 0x0008;    // edits: text in reading order, aligned by
                                                    // its direction (else display order)
+constexpr uint32_t kStyleReadOnly = 0x0010;        // edits: read and selected, never typed into
+constexpr uint32_t kStyleTabStop = 0x0020;         // pictures: Tab reaches them; their keys go
+                                                   // to the procedure (kWmKeyDown, kWmChar
+                                                   // with the picture's ID in lParam)
 constexpr uint32_t kStyleSorted = 0x0100;          // combo boxes: items kept in text order
 constexpr uint32_t kStyleAutoHScroll = 0x0080;     // edits: the text scrolls sideways
 constexpr uint32_t kStyleVerticalScroll = 0x0040;  // lists and edits: a vertical scroll bar
@@ -156,6 +160,10 @@ class DialogHost {
     // The control's rectangle in the dialog's client coordinates (out).
     virtual void GetControlRect(WindowHandle dialog, int32_t id, SurfaceRect* out) = 0;
     virtual void SetFocus(WindowHandle dialog, int32_t id) = 0;
+    // Marks `part` of picture `id` (pixels from the picture's top-left) as
+    // where the keyboard stands on it, shown while the picture has the
+    // focus; an empty rectangle takes the mark away.
+    virtual void MarkPicture(WindowHandle dialog, int32_t id, const SurfaceRect& part) = 0;
 
     // Buttons.
     virtual bool GetCheck(WindowHandle dialog, int32_t id) = 0;

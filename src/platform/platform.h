@@ -35,4 +35,8 @@ void ResetPlatform();
 int32_t ShowMessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                        uint32_t flags);
 
+// Asks through gPlatform.shell->AskNamed; without a shell returns `names.escape`.
+int32_t AskNamed(WindowHandle owner, const char16_t* question, const char16_t* plain,
+                 const char16_t* caption, const AnswerNames& names);
+
 }  // namespace tav

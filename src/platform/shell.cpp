@@ -10,6 +10,11 @@
 
 namespace tav {
 
+int32_t Shell::AskNamed(WindowHandle owner, const char16_t*, const char16_t* plain,
+                        const char16_t* caption, const AnswerNames&) {
+    return MessageBox(owner, plain, caption, kMbYesNoCancel);
+}
+
 bool Shell::OpenWebPage(WindowHandle, const char16_t*) {
     return false;
 }

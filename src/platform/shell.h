@@ -11,6 +11,15 @@
 
 namespace tav {
 
+// The three answers of a yes/no/cancel question, each named by what it
+// does rather than "Yes", "No" and "Cancel".
+struct AnswerNames {
+    const char16_t* yes;     // the kIdYes answer
+    const char16_t* no;      // the kIdNo answer
+    const char16_t* cancel;  // the kIdCancel answer
+    int32_t escape;          // the answer Escape and closing the box give
+};
+
 class Shell {
   public:
     virtual ~Shell() = default;
@@ -20,6 +29,14 @@ class Shell {
     // kMb* button and icon values. Returns the kId* value of the button pressed.
     virtual int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                                uint32_t flags) = 0;
+
+    // Asks `question`, a kMbYesNoCancel box, with its buttons named as
+    // `names` says; returns the kId* value of the answer. A shell that
+    // cannot name buttons shows `plain` instead (the question with the
+    // meaning of its standard buttons spelled out) through MessageBox,
+    // which is what the default does.
+    virtual int32_t AskNamed(WindowHandle owner, const char16_t* question, const char16_t* plain,
+                             const char16_t* caption, const AnswerNames& names);
 
     // Hands `address` (a 0-terminated web address) to the desktop, which
     // opens it in the user's browser; `owner` is the window that asks. Does

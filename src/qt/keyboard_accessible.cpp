@@ -19,8 +19,8 @@ int KeyOfChild(int index) {
 
 // Key `key`'s rectangle on the picture widget, or an empty one.
 QRect KeyPlace(int key) {
-    SurfaceRect r{};
-    if (!KeyRect(key, &r))
+    const SurfaceRect r = KeyRect(key);
+    if (r.left >= r.right || r.top >= r.bottom)
         return QRect();
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "qt/dialog_frame.h"
 #include "qt/outline_accessible.h"
 #include "qt/reader_window.h"
 #include "state/app_state.h"
@@ -159,6 +160,7 @@ class DrawnButton final : public QAbstractButton {
   protected:
     void paintEvent(QPaintEvent*) override {
         QtSurface surface(width(), height(), devicePixelRatioF());
+        surface.SetNight(ReadsAtNight(this));
         const SurfaceObject font = surface.AddFont(this->font());
         const SurfaceObject previous = surface.SelectObject(font);
         DrawItem item{0, &surface, SurfaceRect{0, 0, width(), height()}};
@@ -175,6 +177,51 @@ class DrawnButton final : public QAbstractButton {
 
   private:
     std::function<void(DrawItem*)> draw_;
+};
+
+// A picture of a dialog. One that Tab reaches hands its keys to the
+// dialog's procedure and shows where the keyboard stands on it.
+class Picture final : public QLabel {
+  public:
+    using Send = std::function<intptr_t(uint32_t message, uintptr_t wParam)>;
+    Picture(QWidget* parent, bool tabStop, Send send) : QLabel(parent), send_(std::move(send)) {
+        if (tabStop)
+            setFocusPolicy(Qt::TabFocus);
+    }
+    void SetMark(const QRect& mark) {
+        mark_ = mark;
+        update();
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const uint32_t key = VirtualKeyOf(event->key());
+        if (key != 0 && send_(kWmKeyDown, key) == 0)
+            return;
+        if (event->key() == Qt::Key_Space && send_(kWmChar, u' ') == 0)
+            return;
+        QLabel::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (!hasFocus() || mark_.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(mark_.adjusted(1, 1, -1, -1));
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QLabel::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QLabel::focusOutEvent(event);
+        update();
+    }
+
+  private:
+    Send send_;
+    QRect mark_;
 };
 
 }  // namespace
@@ -347,9 +394,8 @@ class QtDialogHost::Dialog final : public QDialog {
     Dialog(const DialogTemplate& dialog, QWidget* owner, DialogProc proc)
         : QDialog(owner), proc_(proc), surface_(1, 1, 1.0) {
         setWindowTitle(FromUtf16(dialog.caption));
-        // A dialog is closed, never minimised or maximised.
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowCloseButtonHint);
+        UseDialogFrame(this);
+        FollowReadingColours(this, owner);
         setModal(true);
         setAttribute(Qt::WA_DeleteOnClose, false);
         setProperty(kTemplateProperty, dialog.id);
@@ -362,6 +408,8 @@ class QtDialogHost::Dialog final : public QDialog {
         layout->setSpacing(0);
         if (dialog.controlCount == 0) {
             BuildDrawnClient(layout);
+            // What the dialog draws itself takes the page's colours.
+            client_->surface.SetNight(ReadsAtNight(owner));
         } else {
             form_ = new Form(this);
             // The area the controls stand in is the dialog's, to a screen reader too.
@@ -401,6 +449,13 @@ class QtDialogHost::Dialog final : public QDialog {
         done(static_cast<int>(result));
     }
     bool ended() const { return ended_; }
+    // Whether the procedure put the dialog in a place of its own (MoveDialog).
+    bool placed() const { return placed_; }
+    void Place(const QRect& place) {
+        placed_ = true;
+        resize(place.size());
+        move(place.topLeft());
+    }
     intptr_t result() const { return result_; }
     void Destroy() {
         Send(kWmDestroy, 0, 0);
@@ -617,13 +672,12 @@ class QtDialogHost::Dialog final : public QDialog {
         // A picture shows at its own size.
         if (c.kind != ControlKind::kPicture)
             control->widget()->setGeometry(Across(c.x), Down(c.y), Across(c.width), Down(c.height));
-        // A control without a text of its own is named by the label before
-        // it, as a screen reader reads the pair.
-        if (c.kind == ControlKind::kLabel && c.text != nullptr)
-            lastLabel_ = FromUtf16(c.text);
-        else if (c.text == nullptr && !lastLabel_.isEmpty() &&
-                 control->widget()->accessibleName().isEmpty())
+        // A control without a text of its own is named by the label right
+        // before it, as a screen reader reads the pair.
+        if (c.text == nullptr && !lastLabel_.isEmpty() &&
+            control->widget()->accessibleName().isEmpty())
             NameControl(*control, lastLabel_);
+        lastLabel_ = c.kind == ControlKind::kLabel ? FromUtf16(c.text) : QString();
         controls_.push_back(std::move(control));
     }
 
@@ -634,6 +688,36 @@ class QtDialogHost::Dialog final : public QDialog {
         if (control.Field() != nullptr)
             control.Field()->setAccessibleName(name);
         control.FocusTarget()->setAccessibleName(name);
+    }
+
+    // A several-line edit of a dialog lets Tab move on, as a dialog's fields
+    // do; a read-only one can still be selected and read from the keyboard.
+    static void KeepTabForTheDialog(QPlainTextEdit* edit, bool readOnly) {
+        edit->setTabChangesFocus(true);
+        if (!readOnly)
+            return;
+        edit->setReadOnly(true);
+        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+
+    // A size typed into a simple combo's field picks the item that reads the
+    // same, as a click on it would; the field is otherwise never read.
+    void SelectWhatIsTyped(VisualLineEdit* edit, QListWidget* list) {
+        connect(edit, &QLineEdit::textEdited, this, [edit, list] {
+            const QList<QListWidgetItem*> same = list->findItems(edit->Text(), Qt::MatchExactly);
+            if (!same.isEmpty() && list->currentItem() != same.first())
+                list->setCurrentItem(same.first());
+        });
+    }
+
+    // A picture drawn black on white turns light on dark over a page read
+    // at night, as the page's own pictures do.
+    QPixmap NightPicture(const QPixmap& picture) const {
+        if (!ReadsAtNight(this))
+            return picture;
+        QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+        image.invertPixels(QImage::InvertRgb);
+        return QPixmap::fromImage(image);
     }
 
     // The widgets of a control of the template, and what they tell the procedure.
@@ -650,9 +734,12 @@ class QtDialogHost::Dialog final : public QDialog {
                 return std::make_unique<LabelControl>(this, id, label);
             }
             case ControlKind::kPicture: {
-                auto* label = new QLabel(form_);
+                auto* label = new Picture(form_, (c.style & kStyleTabStop) != 0,
+                                          [this, id](uint32_t message, uintptr_t key) {
+                                              return Send(message, key, static_cast<intptr_t>(id));
+                                          });
                 const QPixmap picture(QStringLiteral(":/art/bitmap-%1.png").arg(c.bitmap));
-                label->setPixmap(picture);
+                label->setPixmap(NightPicture(picture));
                 label->setProperty(kBitmapProperty, c.bitmap);
                 // Taps on a picture are the dialog's, at their place in it.
                 label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -662,6 +749,7 @@ class QtDialogHost::Dialog final : public QDialog {
             case ControlKind::kEdit:
                 if ((c.style & kStyleMultiLine) != 0) {
                     auto* edit = new QPlainTextEdit(form_);
+                    KeepTabForTheDialog(edit, (c.style & kStyleReadOnly) != 0);
                     QTextOption option = edit->document()->defaultTextOption();
                     option.setAlignment((c.style & kStyleRight) != 0 ? Qt::AlignRight
                                                                      : Qt::AlignLeft);
@@ -680,6 +768,7 @@ class QtDialogHost::Dialog final : public QDialog {
             case ControlKind::kDropDownList: {
                 auto* combo = new QComboBox(form_);
                 combo->setMaxVisibleItems(12);
+                combo->setAccessibleName(text);
                 connect(combo, &QComboBox::activated, this,
                         [this, id](int) { Notify(id, kNotifySelChange); });
                 WatchFocus(combo, id);
@@ -694,6 +783,9 @@ class QtDialogHost::Dialog final : public QDialog {
                 auto* list = new QListWidget(box);
                 column->addWidget(edit);
                 column->addWidget(list, 1);
+                list->setAccessibleName(text);
+                edit->setAccessibleName(text);
+                SelectWhatIsTyped(edit, list);
                 connect(list, &QListWidget::currentRowChanged, this,
                         [this, id, edit, list](int row) {
                             if (row >= 0)
@@ -735,6 +827,7 @@ class QtDialogHost::Dialog final : public QDialog {
     std::vector<std::unique_ptr<Control>> controls_;
     std::map<QWidget*, int32_t> focusIds_;
     bool ended_ = false;
+    bool placed_ = false;
     bool destroyed_ = false;
     bool quiet_ = false;  // a change the host makes, not the user
     QString lastLabel_;   // the text of the last label built, which names what follows
@@ -755,6 +848,17 @@ uint16_t PictureBitmapOf(const QWidget* widget) {
 bool IsDrawnClient(const QWidget* widget) {
     return widget != nullptr && widget->property(kDrawnClientProperty).toBool();
 }
+namespace {
+
+// A dialog that lays itself out at any size (the full-screen preparation)
+// can be resized; any other keeps its size, which also tells the window
+// manager there is nothing to maximise.
+void KeepTemplateSize(QDialog* window, bool prepared) {
+    if (!prepared)
+        window->setFixedSize(window->size());
+}
+
+}  // namespace
 
 QtDialogHost::QtDialogHost() = default;
 QtDialogHost::~QtDialogHost() = default;
@@ -778,8 +882,13 @@ intptr_t QtDialogHost::RunModal(const DialogTemplate& dialog, WindowHandle owner
     params_[handle] = param;
     window->Send(kWmInitDialog, 0, param);
     if (!window->ended()) {
-        if (gSwitches.fullScreen != 0 && prepared_.count(handle) != 0)
+        const bool prepared = prepared_.count(handle) != 0;
+        if (gSwitches.fullScreen != 0 && prepared)
             window->showFullScreen();
+        else
+            KeepTemplateSize(window.get(), prepared);
+        if (!window->placed())
+            CentreWhileOwnerIsPlaced(window.get(), ownerWidget);
         window->exec();
     }
     window->Destroy();
@@ -824,10 +933,9 @@ void QtDialogHost::GetWindowRect(WindowHandle window, SurfaceRect* out) {
 }
 
 void QtDialogHost::MoveDialog(WindowHandle dialog, const SurfaceRect& place) {
-    if (Dialog* d = Find(dialog)) {
-        d->resize(std::max(0, place.right - place.left), std::max(0, place.bottom - place.top));
-        d->move(place.left, place.top);
-    }
+    if (Dialog* d = Find(dialog))
+        d->Place(QRect(place.left, place.top, std::max(0, place.right - place.left),
+                       std::max(0, place.bottom - place.top)));
 }
 
 Surface* QtDialogHost::GetDC(WindowHandle dialog) {
@@ -928,6 +1036,13 @@ void QtDialogHost::GetControlRect(WindowHandle dialog, int32_t id, SurfaceRect* 
 void QtDialogHost::SetFocus(WindowHandle dialog, int32_t id) {
     if (const Control* c = ControlOf(dialog, id))
         c->FocusTarget()->setFocus();
+}
+
+void QtDialogHost::MarkPicture(WindowHandle dialog, int32_t id, const SurfaceRect& part) {
+    const Control* c = ControlOf(dialog, id);
+    if (auto* picture = c != nullptr ? dynamic_cast<Picture*>(c->widget()) : nullptr)
+        picture->SetMark(
+            QRect(part.left, part.top, part.right - part.left, part.bottom - part.top));
 }
 
 bool QtDialogHost::GetCheck(WindowHandle dialog, int32_t id) {

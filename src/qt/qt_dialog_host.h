@@ -70,6 +70,7 @@ class QtDialogHost final : public DialogHost {
                      int32_t height) override;
     void GetControlRect(WindowHandle dialog, int32_t id, SurfaceRect* out) override;
     void SetFocus(WindowHandle dialog, int32_t id) override;
+    void MarkPicture(WindowHandle dialog, int32_t id, const SurfaceRect& part) override;
     bool GetCheck(WindowHandle dialog, int32_t id) override;
     void SetCheck(WindowHandle dialog, int32_t id, bool checked) override;
     void ComboReset(WindowHandle dialog, int32_t id) override;

@@ -1,12 +1,19 @@
 #include "qt/qt_shell.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
 #include <QUrl>
 #include <QWidget>
+
+#include "qt/dialog_frame.h"
 
 namespace tav::qt {
 namespace {
@@ -38,15 +45,36 @@ void NameForScreenReaders(QMessageBox* box) {
         answers->setAccessibleName(QStringLiteral("Answers"));
 }
 
+// Room the window manager takes beside a title: its buttons, the icon and
+// the margins of the title bar.
+constexpr int kTitleBarRoom = 120;
+
+// A message box over `owner` (a widget's address, or 0), in the frame and
+// colours of the reader's dialogs, and wide enough to show its whole title:
+// a short text ("Not Found!") would otherwise make a box whose title bar
+// cuts its caption.
+void PrepareBox(QMessageBox& box, WindowHandle owner, const char16_t* text,
+                const char16_t* caption) {
+    auto* parent = reinterpret_cast<QWidget*>(owner);
+    box.setText(FromUtf16(text));
+    box.setWindowTitle(caption != nullptr ? FromUtf16(caption) : QStringLiteral("Error"));
+    UseDialogFrame(&box);
+    FollowReadingColours(&box, parent);
+    QFont title = box.font();
+    title.setBold(true);
+    const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    NameForScreenReaders(&box);
+}
+
 }  // namespace
 
 int32_t QtShell::MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                             uint32_t flags) {
     // Window handles of the Qt layer are the widgets' addresses.
-    auto* parent = reinterpret_cast<QWidget*>(owner);
-    QMessageBox box(parent);
-    box.setText(FromUtf16(text));
-    box.setWindowTitle(caption != nullptr ? FromUtf16(caption) : QStringLiteral("Error"));
+    QMessageBox box(reinterpret_cast<QWidget*>(owner));
     switch (flags & kMbIconMask) {
         case kMbIconHand:
             box.setIcon(QMessageBox::Critical);
@@ -77,7 +105,7 @@ int32_t QtShell::MessageBox(WindowHandle owner, const char16_t* text, const char
             box.setStandardButtons(QMessageBox::Ok);
             break;
     }
-    NameForScreenReaders(&box);
+    PrepareBox(box, owner, text, caption);
     switch (box.exec()) {
         case QMessageBox::Cancel:
             return kIdCancel;
@@ -88,6 +116,39 @@ int32_t QtShell::MessageBox(WindowHandle owner, const char16_t* text, const char
         default:
             return kIdOk;
     }
+}
+
+int32_t QtShell::AskNamed(WindowHandle owner, const char16_t* question, const char16_t*,
+                          const char16_t* caption, const AnswerNames& names) {
+    QMessageBox box(reinterpret_cast<QWidget*>(owner));
+    box.setIcon(QMessageBox::Question);
+    // In the order of the standard box: the first answer is the default.
+    QPushButton* yes = box.addButton(FromUtf16(names.yes), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(FromUtf16(names.no), QMessageBox::RejectRole);
+    QPushButton* cancel = box.addButton(FromUtf16(names.cancel), QMessageBox::DestructiveRole);
+    box.setDefaultButton(yes);
+    QPushButton* escape = nullptr;
+    switch (names.escape) {
+        case kIdYes:
+            escape = yes;
+            break;
+        case kIdCancel:
+            escape = cancel;
+            break;
+        default:
+            escape = no;
+            break;
+    }
+    box.setEscapeButton(escape);
+    PrepareBox(box, owner, question, caption);
+    box.exec();
+    // Closing the box by its frame counts as Escape.
+    const QAbstractButton* answer = box.clickedButton();
+    if (answer == nullptr)
+        answer = escape;
+    if (answer == yes)
+        return kIdYes;
+    return answer == cancel ? kIdCancel : kIdNo;
 }
 
 bool QtShell::OpenWebPage(WindowHandle, const char16_t* address) {

@@ -595,6 +595,7 @@ void ReaderWindow::SetScrollInfo(WindowHandle, int32_t minimum, int32_t maximum,
 }
 
 void ReaderWindow::SetNight(WindowHandle, bool on) {
+    night_ = on;
     view_->surface().SetNight(on);
     // Around the page too: the window's own background.
     QPalette palette = view_->palette();

@@ -134,6 +134,8 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
     bool destroyed() const { return destroyed_; }
+    // Whether the page is read light on dark (SetNight); dialogs follow it.
+    bool night() const { return night_; }
     // Whether the program asked its message loop to end, and with what code.
     // A request made before the loop runs (or inside a nested loop, such as
     // a message box's) is kept here so the loop is never entered afterwards.
@@ -206,6 +208,7 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     int32_t scrollPosition_ = 0;
     bool created_ = false;
     bool destroyed_ = false;
+    bool night_ = false;
     bool quitRequested_ = false;
     bool endAfterFirstFrame_ = false;
     bool placeForced_ = false;         // full screen by the switch: not the user's place

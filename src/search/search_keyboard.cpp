@@ -18,18 +18,52 @@ int32_t KeyAt(int32_t x, int32_t y) {
     return column >= 2 && column <= 6 ? kSpaceKey : -1;
 }
 
-bool KeyRect(int32_t key, SurfaceRect* out) {
+namespace {
+
+constexpr int32_t kLetterRows = 3;
+constexpr int32_t kSpaceRow = 3;
+// The columns the space bar lies over, and the one it is left upwards to.
+constexpr int32_t kSpaceFirstColumn = 2;
+constexpr int32_t kSpaceLastColumn = 6;
+constexpr int32_t kSpaceColumn = 4;
+
+// Row and column of a letter key on the picture.
+int32_t RowOf(int32_t key) {
+    return (key - 1) / kKeysPerRow;
+}
+int32_t ColumnOf(int32_t key) {
+    return (RowOf(key) + 1) * kKeysPerRow - key;
+}
+
+}  // namespace
+
+SurfaceRect KeyRect(int32_t key) {
     if (key == kSpaceKey) {
-        *out = SurfaceRect{2 * kKeyWidth, 3 * kKeyHeight, 7 * kKeyWidth, kKeyboardHeight};
-        return true;
+        const int32_t left = kSpaceFirstColumn * kKeyWidth;
+        const int32_t top = kLetterRows * kKeyHeight;
+        return SurfaceRect{left, top, (kSpaceLastColumn + 1) * kKeyWidth, kKeyboardHeight};
     }
     if (key < 1 || key > kLetterKeys)
-        return false;
-    const int32_t row = (key - 1) / kKeysPerRow;
-    const int32_t column = (row + 1) * kKeysPerRow - key;
-    *out = SurfaceRect{column * kKeyWidth, row * kKeyHeight, (column + 1) * kKeyWidth,
-                       (row + 1) * kKeyHeight};
-    return true;
+        return SurfaceRect{};
+    const int32_t left = ColumnOf(key) * kKeyWidth;
+    const int32_t top = RowOf(key) * kKeyHeight;
+    return SurfaceRect{left, top, left + kKeyWidth, top + kKeyHeight};
+}
+
+int32_t KeyBeside(int32_t key, int32_t across, int32_t down) {
+    if (key < 0 || key > kLetterKeys)
+        return key;
+    int32_t row = key == kSpaceKey ? kSpaceRow : RowOf(key);
+    int32_t column = key == kSpaceKey ? kSpaceColumn : ColumnOf(key);
+    if (row == kSpaceRow)
+        across = 0;  // the bar is one key across
+    row += down;
+    column += across;
+    if (row < 0 || column < 0 || column >= kKeysPerRow)
+        return key;
+    if (row >= kSpaceRow)
+        return kSpaceKey;
+    return (row + 1) * kKeysPerRow - column;
 }
 
 char16_t KeyCharacter(int32_t key, int32_t letterBase) {

@@ -19,8 +19,9 @@
 
 namespace tav {
 
-// The pattern's edit box in the search dialog.
+// The pattern's edit box in the search dialog, and the keyboard picture.
 constexpr int32_t kSearchEditId = 1013;
+constexpr int32_t kKeyboardId = 1014;
 // The keyboard picture and where it stands in the dialog (dialog units).
 constexpr uint16_t kKeyboardBitmap = 119;
 constexpr int32_t kKeyboardX = 7;
@@ -43,15 +44,22 @@ static_assert(sizeof kKeyLetters - 1 == kLetterKeys);
 // or in the bottom band beside the space bar.
 int32_t KeyAt(int32_t x, int32_t y);
 
-// Where key `key` (0..27) lies on the picture, in pixels from its top-left
-// corner (right and bottom exclusive): exactly the points KeyAt answers
-// `key` for. False for no such key.
-bool KeyRect(int32_t key, SurfaceRect* out);
-
 // What a screen reader calls the keyboard and its keys: a letter key by its
 // letter, the space bar by what it types.
 constexpr char16_t kKeyboardName[] = u"Hebrew keyboard";
 constexpr char16_t kSpaceKeyName[] = u"Space";
+
+// Where key `key` (0..27) is drawn on the picture, in pixels from its
+// top-left corner (right and bottom exclusive): exactly the points KeyAt
+// answers `key` for. An empty rectangle for no such key.
+SurfaceRect KeyRect(int32_t key);
+
+// The key the arrow keys move to from `key`: `across` columns right (or
+// left when negative) and `down` rows down (up when negative), on the
+// picture as it is drawn. The space bar lies below the middle of the third
+// row and is left upwards to that row's middle key; a move off the
+// picture's edge stays on `key`.
+int32_t KeyBeside(int32_t key, int32_t across, int32_t down);
 
 // The character key `key` types at letter base `letterBase`: a space for
 // key 0, else the display code point of its letter; 0 for no such key.

@@ -110,11 +110,15 @@ TEST(SearchKeyboard, KeysAreNumberedFromTheRight) {
 // picture agrees, and no key is missing or takes another's pixels.
 TEST(SearchKeyboard, EachKeysRectangleIsWhereATapFindsIt) {
     SurfaceRect rects[kLetterKeys + 1];
-    for (int32_t key = 0; key <= kLetterKeys; ++key)
-        ASSERT_TRUE(KeyRect(key, &rects[key])) << key;
-    SurfaceRect none{};
-    EXPECT_FALSE(KeyRect(-1, &none));
-    EXPECT_FALSE(KeyRect(kLetterKeys + 1, &none));
+    for (int32_t key = 0; key <= kLetterKeys; ++key) {
+        rects[key] = KeyRect(key);
+        ASSERT_LT(rects[key].left, rects[key].right) << key;
+        ASSERT_LT(rects[key].top, rects[key].bottom) << key;
+    }
+    for (const int32_t none : {-1, kLetterKeys + 1}) {
+        const SurfaceRect r = KeyRect(none);
+        EXPECT_TRUE(r.left == r.right || r.top == r.bottom) << none;
+    }
     for (int32_t y = 0; y < kKeyboardHeight; ++y) {
         for (int32_t x = 0; x < kKeyboardWidth; ++x) {
             int32_t inside = -1;
@@ -154,6 +158,50 @@ TEST_F(SearchDialogTest, TapsFindTheirKeysThroughTheBaseUnits) {
         EXPECT_EQ(Tap(dialog, 9, 106), 1);
         EXPECT_EQ(Tap(dialog, 10, 106), 0);
         EXPECT_EQ(Edit(dialog).text, u"\u05D8");
+    });
+}
+
+// The arrow keys on the keyboard picture go where the eye expects on the
+// picture as drawn, whatever the keys' numbers.
+TEST(SearchKeyboard, ArrowsMoveOverTheKeysAsDrawn) {
+    struct {
+        int32_t key, across, down, to;
+    } const cases[] = {
+        {1, -1, 0, 2},  {2, 1, 0, 1},   {1, 1, 0, 1},     // the top row's right end
+        {9, -1, 0, 9},  {9, 0, -1, 9},  {1, 0, 1, 10},    // edges stay
+        {10, 0, -1, 1}, {18, 0, 1, 27}, {23, 0, 1, 0},    // down to the space bar
+        {19, 0, 1, 0},  {0, 0, -1, 23}, {0, -1, 0, 0},    // up to the middle key
+        {0, 1, 0, 0},   {0, 0, 1, 0},   {14, -1, -1, 6},  // a step both ways
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " by " + std::to_string(c.across) + "," +
+                     std::to_string(c.down));
+        EXPECT_EQ(KeyBeside(c.key, c.across, c.down), c.to);
+    }
+}
+
+TEST_F(SearchDialogTest, TheKeyboardPictureByArrowsAndSpace) {
+    SetPattern("");
+    Run([&](WindowHandle dialog) {
+        const auto mark = [&] { return dialogs.Find(dialog, kKeyboardId)->mark; };
+        const auto key = [&](uint32_t message, uintptr_t which) {
+            return dialogs.Send(dialog, message, which, kKeyboardId);
+        };
+        EXPECT_EQ(mark().right, KeyRect(1).right) << "the mark starts on the first letter";
+        EXPECT_EQ(key(kWmKeyDown, kVkLeft), 0);
+        EXPECT_EQ(mark().left, KeyRect(2).left);
+        EXPECT_EQ(key(kWmChar, u' '), 0);
+        EXPECT_EQ(Edit(dialog).text, u"\u05D1");
+        for (int i = 0; i < 3; ++i)
+            key(kWmKeyDown, kVkDown);
+        EXPECT_EQ(key(kWmChar, u' '), 0);
+        EXPECT_EQ(Edit(dialog).text, u"\u05D1 ");
+        // Keys that are not the picture's go on to the dialog.
+        EXPECT_EQ(key(kWmKeyDown, kVkReturn), 1);
+        EXPECT_EQ(key(kWmChar, u'a'), 1);
+        EXPECT_EQ(dialogs.Send(dialog, kWmChar, u' ', 0), 1) << "not from the picture";
+        EXPECT_EQ(Edit(dialog).text, u"\u05D1 ");
+        Ok(dialog);
     });
 }
 

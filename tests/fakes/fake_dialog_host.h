@@ -30,6 +30,7 @@ class FakeDialogHost final : public DialogHost {
         int32_t selEnd = 0;
         SurfaceObject font = 0;
         SurfaceRect rect{};
+        SurfaceRect mark{};  // a picture's MarkPicture
     };
     struct Dialog {
         const DialogTemplate* dialog = nullptr;
@@ -227,6 +228,10 @@ class FakeDialogHost final : public DialogHost {
     void SetFocus(WindowHandle dialog, int32_t id) override {
         if (Find(dialog, id) != nullptr)
             Get(dialog).focus = id;
+    }
+    void MarkPicture(WindowHandle dialog, int32_t id, const SurfaceRect& part) override {
+        if (Control* c = Find(dialog, id))
+            c->mark = part;
     }
     bool GetCheck(WindowHandle dialog, int32_t id) override {
         const Control* c = Find(dialog, id);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -452,6 +453,40 @@ TEST_F(ChooseSectionQtTest, AScreenReaderGetsTheOutlineAsAListOfNamedItems) {
     EXPECT_TRUE(ran);
     EXPECT_EQ(gApp.lesson, 119);
     EXPECT_EQ(dialogs.ActiveDialog(), nullptr);
+}
+
+// The outline is drawn on the page's colours: dark over a page read at
+// night (it stayed white before), light by day; the dialog's own frame and
+// buttons follow.
+TEST_F(ChooseSectionQtTest, TheOutlineFollowsNightReading) {
+    Start();
+    const bool desktopDark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    for (const bool night : {true, false}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        window->SetNight(window->handle(), night);
+        int outlineLightness = -1;
+        int frameLightness = -1;
+        WhileOpen([this] { PressCtrlD(); },
+                  [&](QDialog* dialog) {
+                      QWidget* client = Client(dialog);
+                      ASSERT_NE(client, nullptr);
+                      const QImage image = client->grab().toImage();
+                      qint64 sum = 0;
+                      for (int y = 0; y < image.height(); ++y)
+                          for (int x = 0; x < image.width(); ++x)
+                              sum += QColor(image.pixel(x, y)).lightness();
+                      outlineLightness = static_cast<int>(sum / (image.width() * image.height()));
+                      frameLightness = dialog->palette().color(QPalette::Window).lightness();
+                  });
+        ASSERT_GE(outlineLightness, 0) << "no dialog";
+        if (night) {
+            EXPECT_LT(outlineLightness, 90);
+            EXPECT_LT(frameLightness, 128);
+        } else {
+            EXPECT_GT(outlineLightness, 160);
+            EXPECT_EQ(frameLightness < 128, desktopDark) << "the desktop's own palette";
+        }
+    }
 }
 
 }  // namespace

@@ -14,10 +14,13 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -31,6 +34,7 @@
 #include "app/about_box.h"
 #include "app/almanac_setup.h"
 #include "app/font_dialog.h"
+#include "app/main_view.h"
 #include "app/startup.h"
 #include "fakes/fake_shell.h"
 #include "platform/file_registry.h"
@@ -286,6 +290,86 @@ TEST_F(QtDialogsTest, TheSampleReadsInOrderAndTheAboutBoxShowsItsTextsWhole) {
     });
     EXPECT_EQ(ShowAboutBox(0), kIdOk);
     EXPECT_TRUE(opened);
+}
+
+// A new user at the first start, with the keyboard only: the size field
+// shows the size being read, Tab walks the controls from the face to the
+// buttons and round again without ever typing into the sample, and Escape
+// leaves.
+TEST_F(QtDialogsTest, TheFontDialogByKeyboard) {
+    StartReader();
+    ASSERT_NE(gApp.mainView, nullptr);
+    const QString readingSize = QString::number(DesktopCellHeight(gApp.mainView));
+    ASSERT_NE(readingSize, "0");
+    QStringList visited;
+    QString sampleBefore;
+    QString sampleAfter;
+    bool sampleReadOnly = false;
+    QString sizeField;
+    QString sizeSelected;
+    WhenADialogRuns([&](QDialog* dialog) {
+        ASSERT_NE(dialog, nullptr) << "no font dialog";
+        auto* faces = dialog->findChild<QComboBox*>();
+        auto* sizes = dialog->findChild<QListWidget*>();
+        auto* sample = dialog->findChild<QPlainTextEdit*>();
+        auto* field = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(faces, nullptr);
+        ASSERT_NE(sizes, nullptr);
+        ASSERT_NE(sample, nullptr);
+        ASSERT_NE(field, nullptr);
+        sizeField = field->text();
+        sizeSelected = sizes->currentItem() != nullptr ? sizes->currentItem()->text() : "";
+        sampleReadOnly = sample->isReadOnly();
+        sampleBefore = sample->toPlainText();
+        // What has the focus, by what it is.
+        const auto name = [&](const QWidget* w) -> QString {
+            if (w == faces)
+                return "face";
+            if (w == sizes || w == field)
+                return "size";
+            if (w == sample)
+                return "sample";
+            if (const auto* radio = qobject_cast<const QRadioButton*>(w))
+                return "base " + radio->text();
+            if (const auto* button = qobject_cast<const QPushButton*>(w))
+                return button->text().remove('&');
+            return w != nullptr ? w->metaObject()->className() : "none";
+        };
+        visited << name(QApplication::focusWidget());
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << name(QApplication::focusWidget());
+        }
+        QTest::keyClick(sample, Qt::Key_X);
+        sampleAfter = sample->toPlainText();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    AskForFontAtFirstStart(window->handle());
+    ASSERT_FALSE(visited.isEmpty());
+    EXPECT_TRUE(sizeField.contains(readingSize)) << sizeField.toStdString();
+    EXPECT_EQ(sizeSelected, readingSize);
+    EXPECT_TRUE(sampleReadOnly);
+    EXPECT_EQ(sampleAfter, sampleBefore) << "neither Tab nor a letter reaches the sample's text";
+    EXPECT_FALSE(sampleAfter.contains('\t'));
+
+    // Each control once, in the order they stand: the face, the letter
+    // base, the size, the sample, then the buttons, and round again.
+    QStringList order;
+    for (const QString& v : visited)
+        if (order.isEmpty() || order.back() != v)
+            order << v;
+    const qsizetype face = order.indexOf("face");
+    ASSERT_EQ(face, 0) << order.join(", ").toStdString();
+    // Whichever of its radio buttons Tab stops on.
+    const qsizetype base = order.indexOf(QRegularExpression("base .*"));
+    const qsizetype size = order.indexOf("size");
+    const qsizetype sample = order.indexOf("sample");
+    const qsizetype ok = order.indexOf("OK");
+    const qsizetype cancel = order.indexOf("Cancel");
+    EXPECT_TRUE(face < base && base < size && size < sample && sample < ok && ok < cancel)
+        << order.join(", ").toStdString();
+    EXPECT_EQ(order.lastIndexOf("face"), cancel + 1) << "Tab comes round to the face";
+    EXPECT_EQ(gApp.font.faceName[0], 0) << "Escape chose nothing";
 }
 
 }  // namespace

@@ -236,6 +236,58 @@ TEST_F(SearchWindowTest, AWordTypedOrPastedInReadingOrderIsFound) {
     }
 }
 
+// The dialog by keyboard: the edit box has the focus, Tab reaches the
+// keyboard picture, whose arrows and Space type its letters, Escape leaves
+// the pattern as it was, and Enter searches.
+TEST_F(SearchWindowTest, TheSearchDialogByKeyboard) {
+    const std::string before(reinterpret_cast<const char*>(gApp.searchPattern));
+    QString typed;
+    bool editFocused = false;
+    bool pictureFocused = false;
+    QTimer::singleShot(0, [&] {
+        QTest::qWait(20);
+        QDialog* dialog = dialogs.ActiveDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        editFocused = QApplication::focusWidget() == edit;
+        QTest::keyClick(edit, Qt::Key_Delete);  // the old pattern was selected
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QWidget* picture = QApplication::focusWidget();
+        pictureFocused = qobject_cast<QLabel*>(picture) != nullptr;
+        if (!pictureFocused)
+            return;
+        // The mark starts on alef, the top row's right end; one to the left
+        // is bet.
+        QTest::keyClick(picture, Qt::Key_Space);
+        QTest::keyClick(picture, Qt::Key_Left);
+        QTest::keyClick(picture, Qt::Key_Space);
+        typed = edit->text();
+        QTest::keyClick(picture, Qt::Key_Escape);
+    });
+    window->action(kCmdSearch)->trigger();
+    EXPECT_TRUE(editFocused);
+    EXPECT_TRUE(pictureFocused) << "Tab reaches the keyboard";
+    EXPECT_EQ(typed, QString::fromUtf16(u"\u05D0\u05D1"));
+    EXPECT_EQ(dialogs.ActiveDialog(), nullptr) << "Escape closes";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(gApp.searchPattern)), before)
+        << "Escape keeps the pattern";
+
+    // Enter searches: a word of the lesson shown is found and the dialog closes.
+    QTimer::singleShot(0, [&] {
+        QTest::qWait(20);
+        QDialog* dialog = dialogs.ActiveDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromUtf16(u"\u05D0\u05DC\u05D4\u05D9\u05DD"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    window->action(kCmdSearch)->trigger();
+    EXPECT_EQ(dialogs.ActiveDialog(), nullptr) << "a find closes the dialog";
+    EXPECT_EQ(Highlighted(), "njema");
+}
+
 // The results list: the count, a click opening its lesson with the match
 // highlighted and in view while the list keeps its place, Shift+F3 to the
 // match before, and Escape taking the highlight and the banner away.
