@@ -82,6 +82,14 @@ class QtSurface final : public Surface {
     // and pictures are drawn inverted. The program repaints after a change.
     void SetNight(bool on);
     bool night() const { return night_; }
+    // Whether DrawText composites runs on a solid background itself from
+    // Qt's glyph masks (the default) or hands every run to QPainter. Both
+    // give the same pixels; the second is the reference the first is
+    // checked against.
+    void SetOwnTextBlit(bool on) { ownBlit_ = on; }
+    // Runs DrawText composited itself, and runs it gave to QPainter.
+    int64_t ownBlitRuns() const { return ownBlitRuns_; }
+    int64_t qtTextRuns() const { return qtTextRuns_; }
 
   private:
     enum class Kind { Font, Pen, Brush };
@@ -103,6 +111,11 @@ class QtSurface final : public Surface {
     // not made yet.
     QImage& Buffer();
     SurfaceObject Add(Object object);
+    // DrawText's glyphs composited straight into the back buffer; false
+    // (nothing drawn) when this run needs Qt's own text path.
+    bool BlitGlyphs(FontData& font, const char16_t* text, const quint32* glyphs,
+                    const qreal* offsets, int32_t count, int32_t x, int32_t y, qreal width,
+                    const QRect& clip);
 
     QImage image_;  // null until drawn on or shown after a Resize
     QSize pixels_;
@@ -121,6 +134,9 @@ class QtSurface final : public Surface {
     QColor Shown(Colour colour) const;
 
     bool night_ = false;
+    bool ownBlit_ = true;
+    int64_t ownBlitRuns_ = 0;
+    int64_t qtTextRuns_ = 0;
     Colour textColour_ = kBlack;
     Colour bkColour_ = kWhite;
 };
