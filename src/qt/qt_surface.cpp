@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "qt/qt_bitmaps.h"
 
@@ -447,6 +448,49 @@ QImage& QtSurface::Buffer() {
     return image_;
 }
 
+uchar* QtSurface::WritableBits() {
+    QImage& image = Buffer();
+    // Writing through bits() may copy an image shared with a reader of
+    // Image(); a painter left on the old pixels would then draw where
+    // nobody looks.
+    const uchar* before = image.constBits();
+    uchar* bits = image.bits();
+    if (bits != before)
+        painter_.reset();
+    return bits;
+}
+
+bool QtSurface::MovePixels(const SurfaceRect& source, int32_t dy) {
+    // A buffer not made yet (a new size) holds nothing that was drawn, and
+    // at another pixel ratio rows of the view are not rows of the buffer.
+    if (image_.isNull() || ratio_ != 1.0)
+        return false;
+    const QRect bounds = image_.rect();
+    const QRect from =
+        QRect(source.left, source.top, source.right - source.left, source.bottom - source.top) &
+        bounds;
+    const QRect to = from.translated(0, dy) & bounds;
+    if (to.isEmpty()) {
+        ++pixelMoves_;
+        return true;
+    }
+    uchar* bits = WritableBits();
+    const qsizetype stride = image_.bytesPerLine();
+    const auto bytes = static_cast<size_t>(to.width()) * sizeof(QRgb);
+    const qsizetype offset =
+        static_cast<qsizetype>(to.left()) * static_cast<qsizetype>(sizeof(QRgb));
+    // Rows copied in the order that never reads a row already written.
+    if (dy < 0) {
+        for (int row = to.top(); row <= to.bottom(); ++row)
+            std::memmove(bits + row * stride + offset, bits + (row - dy) * stride + offset, bytes);
+    } else {
+        for (int row = to.bottom(); row >= to.top(); --row)
+            std::memmove(bits + row * stride + offset, bits + (row - dy) * stride + offset, bytes);
+    }
+    ++pixelMoves_;
+    return true;
+}
+
 const QImage& QtSurface::Image() {
     painter_.reset();  // everything drawn is in the image once the painter ends
     return Buffer();
@@ -660,13 +704,7 @@ bool QtSurface::BlitGlyphs(FontData& font, const char16_t* text, const quint32* 
             return false;
     }
 
-    // Writing through bits() may copy an image shared with a reader of
-    // Image(); a painter left on the old pixels would then draw where
-    // nobody looks.
-    const uchar* before = image.constBits();
-    uchar* bits = image.bits();
-    if (bits != before)
-        painter_.reset();
+    uchar* bits = WritableBits();
     const qsizetype stride = image.bytesPerLine();
 
     // The background behind the text, as Qt fills a rectangle of fractional

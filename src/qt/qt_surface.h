@@ -64,6 +64,9 @@ class QtSurface final : public Surface {
                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                     uint32_t rop) override;
     void EnumFontFamilies(FontFamilyCallback callback, void* context) override;
+    bool MovePixels(const SurfaceRect& source, int32_t dy) override;
+    // Moves MovePixels made.
+    int64_t pixelMoves() const { return pixelMoves_; }
 
     // The QFont of a logical font, as CreateFontIndirect makes it.
     static QFont MakeFont(const LogicalFont& font);
@@ -110,6 +113,8 @@ class QtSurface final : public Surface {
     // The back buffer, made white at the size of the last Resize if it is
     // not made yet.
     QImage& Buffer();
+    // The back buffer's pixels to write to directly.
+    uchar* WritableBits();
     SurfaceObject Add(Object object);
     // DrawText's glyphs composited straight into the back buffer; false
     // (nothing drawn) when this run needs Qt's own text path.
@@ -137,6 +142,7 @@ class QtSurface final : public Surface {
     bool ownBlit_ = true;
     int64_t ownBlitRuns_ = 0;
     int64_t qtTextRuns_ = 0;
+    int64_t pixelMoves_ = 0;
     Colour textColour_ = kBlack;
     Colour bkColour_ = kWhite;
 };
