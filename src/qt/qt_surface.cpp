@@ -66,7 +66,9 @@ struct QtSurface::FontData {
         std::array<QRgb, 256> result;
         std::array<quint64, 4> known;
     };
-    std::vector<Blend> blends;
+    // By text colour and colour underneath; node-based, so a blend stays
+    // where it is while others are added.
+    std::unordered_map<quint64, Blend> blends;
     // Qt's drawing of this face is not one colour per coverage value (a
     // mask in colour, say): its runs take Qt's own path.
     bool ownBlitRefused = false;
@@ -78,6 +80,14 @@ struct QtSurface::FontData {
     // of `mask` (the glyph's, at `quarter`), or nullptr when Qt's drawing of
     // this face cannot be told by coverage alone.
     const Blend* BlendFor(QRgb text, QRgb under, const Mask& mask, quint32 glyph, int quarter);
+    // The blend of `text` over `under` as far as it is known, or nullptr.
+    static quint64 BlendKey(QRgb text, QRgb under) {
+        return (quint64{text & 0xFFFFFF} << 24) | (under & 0xFFFFFF);
+    }
+    Blend* Find(QRgb text, QRgb under) {
+        auto it = blends.find(BlendKey(text, under));
+        return it != blends.end() ? &it->second : nullptr;
+    }
 
     explicit FontData(const QFont& f) : font(f), metrics(f), tm{} {
         const QFontMetrics whole(f);
@@ -271,23 +281,17 @@ const QtSurface::FontData::Blend* QtSurface::FontData::BlendFor(QRgb text, QRgb 
                                                                 int quarter) {
     if (ownBlitRefused)
         return nullptr;
-    Blend* blend = nullptr;
-    for (Blend& b : blends) {
-        if (b.text == text && b.under == under) {
-            blend = &b;
-            break;
-        }
-    }
+    Blend* blend = Find(text, under);
     if (blend != nullptr && HasAll(blend->known, mask.levels))
         return blend;
     if (blend == nullptr) {
-        // Colours met over other glyphs are few; past a bound the list starts again.
-        constexpr size_t kMostBlends = 64;
+        // The colours glyphs meet where they overlap are those Qt's blend
+        // makes of the page: a few hundred a face. Past a bound the cache
+        // starts again.
+        constexpr size_t kMostBlends = 1024;
         if (blends.size() >= kMostBlends)
             blends.clear();
-        blends.reserve(kMostBlends);  // no move: callers hold a blend while asking for another
-        blends.push_back(Blend{text, under, {}, {}});
-        blend = &blends.back();
+        blend = &blends.emplace(BlendKey(text, under), Blend{text, under, {}, {}}).first->second;
         blend->result[0] = under;
         blend->known[0] = 1;
     }
@@ -479,13 +483,18 @@ bool QtSurface::MovePixels(const SurfaceRect& source, int32_t dy) {
     const auto bytes = static_cast<size_t>(to.width()) * sizeof(QRgb);
     const qsizetype offset =
         static_cast<qsizetype>(to.left()) * static_cast<qsizetype>(sizeof(QRgb));
-    // Rows copied in the order that never reads a row already written.
-    if (dy < 0) {
+    // Rows copied in the order that never reads a row already written; a
+    // row never overlaps another, and a view as wide as the buffer is one
+    // block.
+    if (to.width() == bounds.width()) {
+        std::memmove(bits + to.top() * stride, bits + (to.top() - dy) * stride,
+                     static_cast<size_t>(to.height()) * static_cast<size_t>(stride));
+    } else if (dy < 0) {
         for (int row = to.top(); row <= to.bottom(); ++row)
-            std::memmove(bits + row * stride + offset, bits + (row - dy) * stride + offset, bytes);
-    } else {
+            std::memcpy(bits + row * stride + offset, bits + (row - dy) * stride + offset, bytes);
+    } else if (dy > 0) {
         for (int row = to.bottom(); row >= to.top(); --row)
-            std::memmove(bits + row * stride + offset, bits + (row - dy) * stride + offset, bytes);
+            std::memcpy(bits + row * stride + offset, bits + (row - dy) * stride + offset, bytes);
     }
     ++pixelMoves_;
     return true;
@@ -624,15 +633,13 @@ int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRe
     // placed so, with nothing to shape or reorder. A line with a character
     // the font lacks (drawn from another font) or an underlined font goes
     // through the full text path.
-    QList<quint32> glyphs(count);
-    QList<QPointF> positions(count);
+    QVarLengthArray<quint32, 256> glyphs(count);
     QVarLengthArray<qreal, 256> offsets(count);
     bool whole = !font.font.underline() && !font.font.strikeOut();
     qreal width = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (whole) {
             glyphs[i] = font.Glyph(text[i]);
-            positions[i] = QPointF(width, 0);
             offsets[i] = width;
             whole = glyphs[i] != 0;
         }
@@ -659,9 +666,15 @@ int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRe
     p.setPen(Shown(textColour_));
     const QPointF baseline(x, y + font.tm.tmAscent);
     if (whole) {
+        QList<quint32> indexes(count);
+        QList<QPointF> positions(count);
+        for (int32_t i = 0; i < count; ++i) {
+            indexes[i] = glyphs[i];
+            positions[i] = QPointF(offsets[i], 0);
+        }
         QGlyphRun run;
         run.setRawFont(font.raw);
-        run.setGlyphIndexes(glyphs);
+        run.setGlyphIndexes(indexes);
         run.setPositions(positions);
         p.drawGlyphRun(baseline, run);
     } else {
@@ -695,12 +708,25 @@ bool QtSurface::BlitGlyphs(FontData& font, const char16_t* text, const quint32* 
         int quarter;
     };
     QVarLengthArray<Placed, 256> placed(count);
+    std::array<quint64, 4> levels{};
     for (int32_t i = 0; i < count; ++i) {
         Placed& g = placed[i];
         PenPosition(x + offsets[i], &g.pixel, &g.quarter);
         g.glyph = glyphs[i];
         g.mask = &font.MaskFor(FontData::Slot(text[i]), glyphs[i], g.quarter);
-        if (!g.mask->usable || font.BlendFor(ink, paper, *g.mask, g.glyph, g.quarter) == nullptr)
+        if (!g.mask->usable)
+            return false;
+        for (size_t k = 0; k < levels.size(); ++k)
+            levels[k] |= g.mask->levels[k];
+    }
+    const FontData::Blend* over = font.Find(ink, paper);
+    if (over == nullptr || !HasAll(over->known, levels)) {
+        // Qt's blend of the coverage values this run has and nobody asked for yet.
+        for (const Placed& g : placed)
+            if (font.BlendFor(ink, paper, *g.mask, g.glyph, g.quarter) == nullptr)
+                return false;
+        over = font.Find(ink, paper);
+        if (over == nullptr || !HasAll(over->known, levels))
             return false;
     }
 
@@ -723,9 +749,6 @@ bool QtSurface::BlitGlyphs(FontData& font, const char16_t* text, const quint32* 
         const QRect area = QRect(g.pixel + m.left, baseline + m.top, m.width, m.height) & box;
         if (area.isEmpty())
             continue;
-        const FontData::Blend* over = font.BlendFor(ink, paper, m, g.glyph, g.quarter);
-        if (over == nullptr)
-            continue;  // cannot happen: the same question was answered above
         for (int row = area.top(); row <= area.bottom(); ++row) {
             auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
             const uchar* cov = m.coverage.data() +
@@ -745,9 +768,17 @@ bool QtSurface::BlitGlyphs(FontData& font, const char16_t* text, const quint32* 
                 const FontData::Blend* other = font.BlendFor(ink, pixel, m, g.glyph, g.quarter);
                 if (other != nullptr)
                     pixel = other->result[c];
-                over = font.BlendFor(ink, paper, m, g.glyph, g.quarter);
-                if (over == nullptr)
-                    return true;
+                // The list of blends may have started again: the one over
+                // the background is asked for anew (it knows every value
+                // of this run unless it had to be dropped).
+                over = font.Find(ink, paper);
+                if (over == nullptr || !HasAll(over->known, levels)) {
+                    for (const Placed& q : placed)
+                        font.BlendFor(ink, paper, *q.mask, q.glyph, q.quarter);
+                    over = font.Find(ink, paper);
+                    if (over == nullptr || !HasAll(over->known, levels))
+                        return true;  // Qt's drawing of the face turned out not to be by coverage
+                }
             }
         }
     }
