@@ -139,6 +139,18 @@ TEST_F(ScrollPixelsTest, APageTheSurfaceNoLongerShowsIsDrawnWhole) {
     Show(view.get(), 119, false);
     PaintView(view.get(), Background::kErase);
 
+    // One row down draws the lines that came into view, not the page.
+    const auto runs = [&surface] { return surface.ownBlitRuns() + surface.qtTextRuns(); };
+    int64_t before = runs();
+    ScrollBy(view.get(), 1);
+    const int64_t scrolled = runs() - before;
+    before = runs();
+    PaintView(view.get(), Background::kErase);
+    const int64_t whole = runs() - before;
+    EXPECT_GT(scrolled, 0);
+    EXPECT_LT(scrolled * 10, whole)
+        << scrolled << " runs drawn for a row, " << whole << " for the page";
+
     // The title banner lies over the lines: nothing of it may move.
     ShowTitleBanner(view.get());
     int64_t moves = surface.pixelMoves();
