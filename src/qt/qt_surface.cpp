@@ -440,7 +440,9 @@ void QtSurface::Resize(int width, int height, qreal devicePixelRatio) {
     blank_ = Shown(kWhite);
     // Made when first drawn on or shown: a window that changes size several
     // times while it opens allocates and clears one buffer, not one a size.
+    shown_ = QImage();
     image_ = QImage();
+    origin_ = 0;
 }
 
 QImage& QtSurface::Buffer() {
@@ -448,6 +450,7 @@ QImage& QtSurface::Buffer() {
         image_ = QImage(pixels_, QImage::Format_RGB32);
         image_.setDevicePixelRatio(ratio_);
         image_.fill(blank_);
+        origin_ = 0;
     }
     return image_;
 }
@@ -461,7 +464,15 @@ uchar* QtSurface::WritableBits() {
     uchar* bits = image.bits();
     if (bits != before)
         painter_.reset();
-    return bits;
+    return bits + origin_ * image.bytesPerLine();
+}
+
+void QtSurface::PlacePainter() {
+    if (painter_ == nullptr)
+        return;
+    painter_->resetTransform();
+    if (origin_ != 0)
+        painter_->translate(0, origin_);
 }
 
 bool QtSurface::MovePixels(const SurfaceRect& source, int32_t dy) {
@@ -469,47 +480,118 @@ bool QtSurface::MovePixels(const SurfaceRect& source, int32_t dy) {
     // at another pixel ratio rows of the view are not rows of the buffer.
     if (image_.isNull() || ratio_ != 1.0)
         return false;
-    const QRect bounds = image_.rect();
+    const QRect bounds(QPoint(0, 0), pixels_);
     const QRect from =
         QRect(source.left, source.top, source.right - source.left, source.bottom - source.top) &
         bounds;
     const QRect to = from.translated(0, dy) & bounds;
-    if (to.isEmpty()) {
-        ++pixelMoves_;
+    ++pixelMoves_;
+    if (to.isEmpty() || dy == 0)
         return true;
+    const int height = pixels_.height();
+    const int width = pixels_.width();
+    if (image_.height() == height) {
+        // Room to move the page's rows within: the buffer's rows are a
+        // window onto a taller image, so a move shifts the window and
+        // copies only what must stay where it was.
+        QImage taller(width, 2 * height, QImage::Format_RGB32);
+        taller.setDevicePixelRatio(ratio_);
+        const int start = height / 2;
+        for (int row = 0; row < height; ++row)
+            std::memcpy(taller.scanLine(start + row), image_.constScanLine(row),
+                        static_cast<size_t>(width) * sizeof(QRgb));
+        painter_.reset();
+        shown_ = QImage();
+        image_ = taller;
+        origin_ = start;
     }
+    shown_ = QImage();
+    uchar* base = WritableBits() - origin_ * image_.bytesPerLine();
+    const qsizetype stride = image_.bytesPerLine();
+    const int slack = image_.height() - height;
+    int origin = origin_;
+    if (origin - dy < 0 || origin - dy > slack) {
+        // Out of room: the page goes back to the middle first.
+        const int middle = slack / 2 + dy;
+        if (middle < 0 || middle > slack)
+            return MoveRows(to, dy);
+        std::memmove(base + middle * stride, base + origin * stride,
+                     static_cast<size_t>(height) * static_cast<size_t>(stride));
+        origin = middle;
+    }
+    const int next = origin - dy;
+    // What lies outside the moved rectangle stays: whole rows outside it,
+    // the columns beside it. A row is read before the copy of another row
+    // is written over it (dy rows apart, so in the order of the move).
+    const auto keep = [&](int row) {
+        uchar* dst = base + (next + row) * stride;
+        const uchar* src = base + (origin + row) * stride;
+        if (row < to.top() || row > to.bottom()) {
+            std::memcpy(dst, src, static_cast<size_t>(width) * sizeof(QRgb));
+            return;
+        }
+        const size_t left = static_cast<size_t>(to.left()) * sizeof(QRgb);
+        const size_t right = static_cast<size_t>(to.right() + 1) * sizeof(QRgb);
+        const size_t end = static_cast<size_t>(width) * sizeof(QRgb);
+        if (left > 0)
+            std::memcpy(dst, src, left);
+        if (right < end)
+            std::memcpy(dst + right, src + right, end - right);
+    };
+    if (dy > 0) {
+        for (int row = 0; row < height; ++row)
+            keep(row);
+    } else {
+        for (int row = height - 1; row >= 0; --row)
+            keep(row);
+    }
+    origin_ = next;
+    PlacePainter();
+    return true;
+}
+
+bool QtSurface::MoveRows(const QRect& to, int32_t dy) {
+    const QRect bounds(QPoint(0, 0), pixels_);
     uchar* bits = WritableBits();
     const qsizetype stride = image_.bytesPerLine();
     const auto bytes = static_cast<size_t>(to.width()) * sizeof(QRgb);
     const qsizetype offset =
         static_cast<qsizetype>(to.left()) * static_cast<qsizetype>(sizeof(QRgb));
     // Rows copied in the order that never reads a row already written; a
-    // row never overlaps another, and a view as wide as the buffer is one
-    // block.
+    // row never overlaps another, and a rectangle as wide as the buffer is
+    // one block.
     if (to.width() == bounds.width()) {
         std::memmove(bits + to.top() * stride, bits + (to.top() - dy) * stride,
                      static_cast<size_t>(to.height()) * static_cast<size_t>(stride));
     } else if (dy < 0) {
         for (int row = to.top(); row <= to.bottom(); ++row)
             std::memcpy(bits + row * stride + offset, bits + (row - dy) * stride + offset, bytes);
-    } else if (dy > 0) {
+    } else {
         for (int row = to.bottom(); row >= to.top(); --row)
             std::memcpy(bits + row * stride + offset, bits + (row - dy) * stride + offset, bytes);
     }
-    ++pixelMoves_;
     return true;
 }
 
 const QImage& QtSurface::Image() {
     painter_.reset();  // everything drawn is in the image once the painter ends
-    return Buffer();
+    QImage& image = Buffer();
+    if (image.height() == pixels_.height())
+        return image;
+    // The rows of a buffer that moves its pixels by moving its window.
+    shown_ = QImage(image.constBits() + origin_ * image.bytesPerLine(), pixels_.width(),
+                    pixels_.height(), image.bytesPerLine(), QImage::Format_RGB32);
+    shown_.setDevicePixelRatio(ratio_);
+    return shown_;
 }
 
 QPainter& QtSurface::Painter() {
     if (painter_ == nullptr) {
+        shown_ = QImage();
         painter_ = std::make_unique<QPainter>(&Buffer());
         painter_->setLayoutDirection(Qt::LeftToRight);
         painter_->setRenderHint(QPainter::TextAntialiasing, true);
+        PlacePainter();
     }
     return *painter_;
 }
@@ -694,7 +776,7 @@ bool QtSurface::BlitGlyphs(FontData& font, const char16_t* text, const quint32* 
     QImage& image = Buffer();
     if (image.format() != QImage::Format_RGB32)
         return false;
-    const QRect box = clip & image.rect();
+    const QRect box = clip & QRect(QPoint(0, 0), pixels_);
     const QRgb ink = Shown(textColour_).rgb();
     const QRgb paper = Shown(bkColour_).rgb();
     const int baseline = y + font.tm.tmAscent;

@@ -113,8 +113,12 @@ class QtSurface final : public Surface {
     // The back buffer, made white at the size of the last Resize if it is
     // not made yet.
     QImage& Buffer();
-    // The back buffer's pixels to write to directly.
+    // The back buffer's pixels to write to directly, from its first row.
     uchar* WritableBits();
+    // The painter's origin on the buffer's first row.
+    void PlacePainter();
+    // MovePixels by copying the rows themselves.
+    bool MoveRows(const QRect& to, int32_t dy);
     SurfaceObject Add(Object object);
     // DrawText's glyphs composited straight into the back buffer; false
     // (nothing drawn) when this run needs Qt's own text path.
@@ -122,7 +126,12 @@ class QtSurface final : public Surface {
                     const qreal* offsets, int32_t count, int32_t x, int32_t y, qreal width,
                     const QRect& clip);
 
-    QImage image_;  // null until drawn on or shown after a Resize
+    // Null until drawn on or shown after a Resize. Once pixels have been
+    // moved it is taller than the buffer: its rows from origin_ on are the
+    // buffer's, and a move shifts origin_ instead of the rows.
+    QImage image_;
+    int origin_ = 0;
+    QImage shown_;  // the buffer's rows of a taller image, as Image() hands them out
     QSize pixels_;
     qreal ratio_ = 1.0;
     QColor blank_;

@@ -90,7 +90,7 @@ TEST_F(ScrollPixelsTest, AScrolledPageIsThePageDrawnAfreshThere) {
         std::vector<int32_t> moves;  // ScrollBy one after another
         bool marked;
     };
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {119, 0, {1, 1, 1, -1, 3, -2, 10, -7}, true},
         {119, 40, {-1, -1, 5, -5, 1}, false},
         {1, 0, {1, 2, 4, -1, -6}, true},
@@ -99,33 +99,53 @@ TEST_F(ScrollPixelsTest, AScrolledPageIsThePageDrawnAfreshThere) {
         // Near the end: moves that stop at the last top row, and back.
         {119, 10000, {-1, 1, 1, -3, 2}, true},
     };
+    // Many rows down and back: the buffer runs out of room to move in and
+    // starts again in the middle, more than once.
+    cases.push_back({119, 0, std::vector<int32_t>(70, 1), true});
+    cases.back().moves.insert(cases.back().moves.end(), 70, -1);
     const FontSpec font = ReadingFont();
-    const SurfaceRect rect{0, 0, kWidth, kHeight};
-    QtSurface scrolled(kWidth, kHeight);
-    QtSurface fresh(kWidth, kHeight);
-    ViewPointer view(CreateTextView(&scrolled, &rect, font, 0), DestroyTextView);
-    ViewPointer reference(CreateTextView(&fresh, &rect, font, 0), DestroyTextView);
-    ASSERT_NE(view, nullptr);
-    ASSERT_NE(reference, nullptr);
-    for (const Case& c : cases) {
-        Show(view.get(), c.lesson, c.marked);
-        Show(reference.get(), c.lesson, c.marked);
-        view->topRow = static_cast<uint16_t>(c.start < view->rowCount ? c.start : 10000);
-        PaintView(view.get(), Background::kErase);
-        for (size_t i = 0; i < c.moves.size(); ++i) {
-            const std::string where = "lesson " + std::to_string(c.lesson) + ", move " +
-                                      std::to_string(i) + " (" + std::to_string(c.moves[i]) +
-                                      ") from top row " + std::to_string(view->topRow);
-            const int64_t movesBefore = scrolled.pixelMoves();
-            const uint16_t top = view->topRow;
-            ScrollBy(view.get(), c.moves[i]);
-            if (view->topRow != top) {
-                EXPECT_EQ(scrolled.pixelMoves(), movesBefore + 1) << where << ": painted whole";
+    // The view fills its surface, or sits inside it with margins of another
+    // colour around it that no scroll may touch.
+    for (const int32_t margin : {0, 9}) {
+        const int32_t width = kWidth + 2 * margin;
+        const int32_t height = kHeight + 3 * margin;
+        const SurfaceRect rect{margin, 2 * margin, margin + kWidth, 2 * margin + kHeight};
+        QtSurface scrolled(width, height);
+        QtSurface fresh(width, height);
+        // Stripes, a colour a row: a margin moved with the page would show.
+        for (QtSurface* surface : {&scrolled, &fresh}) {
+            for (int32_t y = 0; y < height; ++y) {
+                const SurfaceObject brush =
+                    surface->CreateSolidBrush(static_cast<Colour>(0x102030 + y * 0x010305));
+                surface->FillRect(SurfaceRect{0, y, width, y + 1}, brush);
+                surface->DeleteObject(brush);
             }
-            reference->topRow = view->topRow;
-            PaintView(reference.get(), Background::kErase);
-            EXPECT_EQ(view->rowsDrawn, reference->rowsDrawn) << where;
-            ASSERT_EQ(Differences(scrolled.Image(), fresh.Image()), 0) << where;
+        }
+        ViewPointer view(CreateTextView(&scrolled, &rect, font, 0), DestroyTextView);
+        ViewPointer reference(CreateTextView(&fresh, &rect, font, 0), DestroyTextView);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(reference, nullptr);
+        for (const Case& c : cases) {
+            Show(view.get(), c.lesson, c.marked);
+            Show(reference.get(), c.lesson, c.marked);
+            view->topRow = static_cast<uint16_t>(c.start < view->rowCount ? c.start : 10000);
+            PaintView(view.get(), Background::kErase);
+            for (size_t i = 0; i < c.moves.size(); ++i) {
+                const std::string where = "margin " + std::to_string(margin) + ", lesson " +
+                                          std::to_string(c.lesson) + ", move " + std::to_string(i) +
+                                          " (" + std::to_string(c.moves[i]) + ") from top row " +
+                                          std::to_string(view->topRow);
+                const int64_t movesBefore = scrolled.pixelMoves();
+                const uint16_t top = view->topRow;
+                ScrollBy(view.get(), c.moves[i]);
+                if (view->topRow != top) {
+                    EXPECT_EQ(scrolled.pixelMoves(), movesBefore + 1) << where << ": painted whole";
+                }
+                reference->topRow = view->topRow;
+                PaintView(reference.get(), Background::kErase);
+                EXPECT_EQ(view->rowsDrawn, reference->rowsDrawn) << where;
+                ASSERT_EQ(Differences(scrolled.Image(), fresh.Image()), 0) << where;
+            }
         }
     }
 }
