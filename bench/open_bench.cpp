@@ -17,6 +17,11 @@
 // same QPainter calls any Qt program makes), nothing loaded or laid out.
 // BM_QTextDocumentDraw: the same for the reference, its first page drawn
 // from a document laid out before. All go through the 163 lessons in turn.
+// BM_ScrollOneRow: Psalm 119 (lesson 119) in the reader's window, its page
+// brought one row on in the back buffer as the Down and Up arrows do it,
+// down and up in turn from the middle of the psalm; BM_RepaintPage: the
+// same page painted whole, as every scroll was before the rows that stay
+// in view kept their pixels.
 //
 // With --memory the program runs no benchmark: it opens the first lesson,
 // pages through every lesson twice with the Right arrow, and prints
@@ -57,6 +62,8 @@
 #include "qt_reference.h"
 #include "state/app_state.h"
 #include "store/lesson_store.h"
+#include "view/paint.h"
+#include "view/scrolling.h"
 #include "view/text_view.h"
 
 namespace {
@@ -134,6 +141,43 @@ void BM_PaintPage(benchmark::State& state) {
         gReader->NextLesson();
         state.ResumeTiming();
         gReader->window->Send(tav::kWmPaint, 0, 0);
+    }
+}
+
+// Psalm 119 in the reader's window, a third of the way down.
+bool ShowPsalm119() {
+    while (tav::gApp.lesson != 119)
+        gReader->NextLesson();
+    tav::TextView* view = tav::gApp.mainView;
+    view->topRow = static_cast<uint16_t>(view->rowCount / 3);
+    tav::PaintView(view, tav::Background::kErase);
+    return view->rowCount > 10;
+}
+
+void BM_ScrollOneRow(benchmark::State& state) {
+    if (!ShowPsalm119()) {
+        state.SkipWithError("Psalm 119 is too short to scroll");
+        return;
+    }
+    int32_t rows = 1;
+    for (auto _ : state) {
+        tav::ScrollBy(tav::gApp.mainView, rows);
+        rows = -rows;
+    }
+}
+
+void BM_RepaintPage(benchmark::State& state) {
+    if (!ShowPsalm119()) {
+        state.SkipWithError("Psalm 119 is too short to scroll");
+        return;
+    }
+    tav::TextView* view = tav::gApp.mainView;
+    const uint16_t top = view->topRow;
+    int32_t rows = 1;
+    for (auto _ : state) {
+        view->topRow = static_cast<uint16_t>(top + (rows > 0 ? 1 : 0));
+        tav::PaintView(view, tav::Background::kErase);
+        rows = -rows;
     }
 }
 
@@ -282,6 +326,10 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark("BM_QTextDocumentDraw", BM_QTextDocumentDraw)
                 ->Iterations(3 * tav::kLastLesson)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("BM_ScrollOneRow", BM_ScrollOneRow)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("BM_RepaintPage", BM_RepaintPage)
                 ->Unit(benchmark::kMicrosecond);
             benchmark::Initialize(&argc, argv);
             if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

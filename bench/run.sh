@@ -191,6 +191,12 @@ row "RSS after all 163 lessons (first)" "$(awk -v k="$after" 'BEGIN { printf "%.
     "$(awk -v k="$first" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "+${grown} MiB" "<= +2 MiB" \
     "$(awk -v d="$grown" 'BEGIN { print (d <= 2) ? "yes" : "no" }')"
 
+# Scrolling: the rows still in view keep their pixels, moved in the back
+# buffer; only the row that came into view is drawn (open_bench).
+scroll_ours="$(pick "$work/open" BM_ScrollOneRow)"
+scroll_ref="$(pick "$work/open" BM_RepaintPage)"
+faster "scroll one row (Psalm 119)" "$scroll_ours" "$scroll_ref" 8
+
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 printf '%-34s %12s %12s %8s %10s  %s\n' comparison ours reference ratio goal holds

@@ -139,6 +139,17 @@ class Surface {
                             SurfaceObject bitmap, int32_t sourceX, int32_t sourceY,
                             int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) = 0;
 
+    // Moves the pixels of `source` dy rows down (up when dy is negative),
+    // within the surface; the rows the move uncovers keep what they held.
+    // False, moving nothing, when the surface cannot move its pixels or no
+    // longer holds what was drawn on it (a new size, say): the caller then
+    // draws everything again.
+    virtual bool MovePixels(const SurfaceRect& source, int32_t dy) {
+        (void)source;
+        (void)dy;
+        return false;
+    }
+
     // Reports every installed font family to `callback`.
     virtual void EnumFontFamilies(FontFamilyCallback callback, void* context) = 0;
 };

@@ -8,9 +8,11 @@
 #include <QRawFont>
 #include <QScreen>
 #include <QString>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "qt/qt_bitmaps.h"
 
@@ -38,6 +40,54 @@ struct QtSurface::FontData {
     QHash<char16_t, qreal> others;
     std::array<quint32, kTableSize> glyphs;
     QRawFont raw;  // made when a glyph is first looked up
+
+    // The back buffer's own text path. Qt places a glyph at a whole pixel
+    // plus one of four quarter-pixel positions, each with a coverage mask of
+    // its own; a mask is what Qt itself draws of the glyph, taken once.
+    static constexpr int kQuarters = 4;
+    struct Mask {
+        bool made = false;
+        bool usable = false;  // whole inside the sheet it was drawn on
+        int left = 0;         // from the pen's whole pixel
+        int top = 0;          // from the baseline
+        int width = 0;
+        int height = 0;
+        std::array<quint64, 4> levels{};  // the coverage values it holds
+        std::vector<uchar> coverage;
+    };
+    std::vector<Mask> masks;  // by table slot and quarter, made on first use
+
+    // What Qt's blend makes of each coverage value for one text colour over
+    // one colour underneath: taken from Qt's own drawing of a glyph, so that
+    // it holds Qt's gamma-corrected results.
+    struct Blend {
+        QRgb text;
+        QRgb under;
+        std::array<QRgb, 256> result;
+        std::array<quint64, 4> known;
+    };
+    // By text colour and colour underneath; node-based, so a blend stays
+    // where it is while others are added.
+    std::unordered_map<quint64, Blend> blends;
+    // Qt's drawing of this face is not one colour per coverage value (a
+    // mask in colour, say): its runs take Qt's own path.
+    bool ownBlitRefused = false;
+
+    // The mask of the glyph of table slot `slot` at `quarter`, made when
+    // first asked for.
+    const Mask& MaskFor(int slot, quint32 glyph, int quarter);
+    // The blend of `text` over `under` knowing at least the coverage values
+    // of `mask` (the glyph's, at `quarter`), or nullptr when Qt's drawing of
+    // this face cannot be told by coverage alone.
+    const Blend* BlendFor(QRgb text, QRgb under, const Mask& mask, quint32 glyph, int quarter);
+    // The blend of `text` over `under` as far as it is known, or nullptr.
+    static quint64 BlendKey(QRgb text, QRgb under) {
+        return (quint64{text & 0xFFFFFF} << 24) | (under & 0xFFFFFF);
+    }
+    Blend* Find(QRgb text, QRgb under) {
+        auto it = blends.find(BlendKey(text, under));
+        return it != blends.end() ? &it->second : nullptr;
+    }
 
     explicit FontData(const QFont& f) : font(f), metrics(f), tm{} {
         const QFontMetrics whole(f);
@@ -130,7 +180,152 @@ int32_t WholePixels(qreal width) {
     return static_cast<int32_t>(std::ceil(width - 1e-6));
 }
 
+// Where Qt puts a glyph whose pen stands at x: the whole pixel and the
+// quarter-pixel position of its mask. Qt works in 1/64 pixel and places a
+// glyph one 64th on, so 15/64 already counts as the first quarter.
+void PenPosition(qreal x, int* pixel, int* quarter) {
+    const auto v = static_cast<int64_t>(std::floor(x * 64 + 0.5)) + 1;
+    const int64_t whole = v >= 0 ? v / 64 : -((-v + 63) / 64);
+    *pixel = static_cast<int>(whole);
+    *quarter = static_cast<int>((v - whole * 64) / 16);
+}
+
+bool HasAll(const std::array<quint64, 4>& known, const std::array<quint64, 4>& wanted) {
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if ((wanted[i] & ~known[i]) != 0)
+            return false;
+    return true;
+}
+
+// The sheet a glyph is drawn on to take its mask or its blend: room for any
+// glyph of a font whose cell is `cell` pixels high, the pen well inside.
+struct Sheet {
+    int width;
+    int height;
+    int penX;
+    int baseline;
+};
+
+Sheet SheetFor(int cell) {
+    const int h = std::max(cell, 8);
+    return Sheet{4 * h + 16, 3 * h + 16, h + 8, 2 * h + 8};
+}
+
+void DrawOneGlyph(QPainter& p, const QRawFont& raw, quint32 glyph, int quarter,
+                  const Sheet& sheet) {
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(quarter / 4.0, 0)});
+    p.drawGlyphRun(QPointF(sheet.penX, sheet.baseline), run);
+}
+
 }  // namespace
+
+const QtSurface::FontData::Mask& QtSurface::FontData::MaskFor(int slot, quint32 glyph,
+                                                              int quarter) {
+    if (masks.empty())
+        masks.resize(static_cast<size_t>(kTableSize) * kQuarters);
+    Mask& m = masks[static_cast<size_t>(slot) * kQuarters + static_cast<size_t>(quarter)];
+    if (m.made)
+        return m;
+    m.made = true;
+    const Sheet sheet = SheetFor(tm.tmHeight);
+    QImage image(sheet.width, sheet.height, QImage::Format_Alpha8);
+    image.fill(0);
+    {
+        QPainter p(&image);
+        p.setPen(Qt::black);
+        DrawOneGlyph(p, raw, glyph, quarter, sheet);
+    }
+    int x0 = sheet.width;
+    int y0 = sheet.height;
+    int x1 = -1;
+    int y1 = -1;
+    for (int y = 0; y < sheet.height; ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < sheet.width; ++x) {
+            if (line[x] != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) {
+        m.usable = true;  // a space: nothing to draw
+        return m;
+    }
+    if (x0 == 0 || y0 == 0 || x1 == sheet.width - 1 || y1 == sheet.height - 1)
+        return m;  // it may reach past the sheet: Qt draws it
+    m.left = x0 - sheet.penX;
+    m.top = y0 - sheet.baseline;
+    m.width = x1 - x0 + 1;
+    m.height = y1 - y0 + 1;
+    m.coverage.resize(static_cast<size_t>(m.width) * static_cast<size_t>(m.height));
+    for (int y = 0; y < m.height; ++y) {
+        const uchar* line = image.constScanLine(y0 + y) + x0;
+        for (int x = 0; x < m.width; ++x) {
+            const uchar c = line[x];
+            m.coverage[static_cast<size_t>(y * m.width + x)] = c;
+            m.levels[c >> 6] |= quint64{1} << (c & 63);
+        }
+    }
+    m.usable = true;
+    return m;
+}
+
+const QtSurface::FontData::Blend* QtSurface::FontData::BlendFor(QRgb text, QRgb under,
+                                                                const Mask& mask, quint32 glyph,
+                                                                int quarter) {
+    if (ownBlitRefused)
+        return nullptr;
+    Blend* blend = Find(text, under);
+    if (blend != nullptr && HasAll(blend->known, mask.levels))
+        return blend;
+    if (blend == nullptr) {
+        // The colours glyphs meet where they overlap are those Qt's blend
+        // makes of the page: a few hundred a face. Past a bound the cache
+        // starts again.
+        constexpr size_t kMostBlends = 1024;
+        if (blends.size() >= kMostBlends)
+            blends.clear();
+        blend = &blends.emplace(BlendKey(text, under), Blend{text, under, {}, {}}).first->second;
+        blend->result[0] = under;
+        blend->known[0] = 1;
+    }
+    // Qt draws the glyph over the colour underneath; every pixel of its mask
+    // shows what Qt's blend makes of that pixel's coverage.
+    const Sheet sheet = SheetFor(tm.tmHeight);
+    QImage image(sheet.width, sheet.height, QImage::Format_RGB32);
+    image.fill(under);
+    {
+        QPainter p(&image);
+        p.setPen(QColor::fromRgb(text));
+        DrawOneGlyph(p, raw, glyph, quarter, sheet);
+    }
+    for (int y = 0; y < mask.height; ++y) {
+        const auto* line =
+            reinterpret_cast<const QRgb*>(image.constScanLine(sheet.baseline + mask.top + y)) +
+            (sheet.penX + mask.left);
+        for (int x = 0; x < mask.width; ++x) {
+            const uchar c = mask.coverage[static_cast<size_t>(y * mask.width + x)];
+            const QRgb shown = line[x];
+            const quint64 bit = quint64{1} << (c & 63);
+            if ((blend->known[c >> 6] & bit) != 0) {
+                if (blend->result[c] != shown) {
+                    ownBlitRefused = true;
+                    return nullptr;
+                }
+            } else {
+                blend->result[c] = shown;
+                blend->known[c >> 6] |= bit;
+            }
+        }
+    }
+    return blend;
+}
 
 QColor QtSurface::NightColour(Colour colour) {
     // The program's own colours, each with its counterpart of the same
@@ -245,7 +440,9 @@ void QtSurface::Resize(int width, int height, qreal devicePixelRatio) {
     blank_ = Shown(kWhite);
     // Made when first drawn on or shown: a window that changes size several
     // times while it opens allocates and clears one buffer, not one a size.
+    shown_ = QImage();
     image_ = QImage();
+    origin_ = 0;
 }
 
 QImage& QtSurface::Buffer() {
@@ -253,20 +450,148 @@ QImage& QtSurface::Buffer() {
         image_ = QImage(pixels_, QImage::Format_RGB32);
         image_.setDevicePixelRatio(ratio_);
         image_.fill(blank_);
+        origin_ = 0;
     }
     return image_;
 }
 
+uchar* QtSurface::WritableBits() {
+    QImage& image = Buffer();
+    // Writing through bits() may copy an image shared with a reader of
+    // Image(); a painter left on the old pixels would then draw where
+    // nobody looks.
+    const uchar* before = image.constBits();
+    uchar* bits = image.bits();
+    if (bits != before)
+        painter_.reset();
+    return bits + origin_ * image.bytesPerLine();
+}
+
+void QtSurface::PlacePainter() {
+    if (painter_ == nullptr)
+        return;
+    painter_->resetTransform();
+    if (origin_ != 0)
+        painter_->translate(0, origin_);
+}
+
+bool QtSurface::MovePixels(const SurfaceRect& source, int32_t dy) {
+    // A buffer not made yet (a new size) holds nothing that was drawn, and
+    // at another pixel ratio rows of the view are not rows of the buffer.
+    if (image_.isNull() || ratio_ != 1.0)
+        return false;
+    const QRect bounds(QPoint(0, 0), pixels_);
+    const QRect from =
+        QRect(source.left, source.top, source.right - source.left, source.bottom - source.top) &
+        bounds;
+    const QRect to = from.translated(0, dy) & bounds;
+    ++pixelMoves_;
+    if (to.isEmpty() || dy == 0)
+        return true;
+    const int height = pixels_.height();
+    const int width = pixels_.width();
+    if (image_.height() == height) {
+        // Room to move the page's rows within: the buffer's rows are a
+        // window onto a taller image, so a move shifts the window and
+        // copies only what must stay where it was.
+        QImage taller(width, 2 * height, QImage::Format_RGB32);
+        taller.setDevicePixelRatio(ratio_);
+        const int start = height / 2;
+        for (int row = 0; row < height; ++row)
+            std::memcpy(taller.scanLine(start + row), image_.constScanLine(row),
+                        static_cast<size_t>(width) * sizeof(QRgb));
+        painter_.reset();
+        shown_ = QImage();
+        image_ = taller;
+        origin_ = start;
+    }
+    shown_ = QImage();
+    uchar* base = WritableBits() - origin_ * image_.bytesPerLine();
+    const qsizetype stride = image_.bytesPerLine();
+    const int slack = image_.height() - height;
+    int origin = origin_;
+    if (origin - dy < 0 || origin - dy > slack) {
+        // Out of room: the page goes back to the middle first.
+        const int middle = slack / 2 + dy;
+        if (middle < 0 || middle > slack)
+            return MoveRows(to, dy);
+        std::memmove(base + middle * stride, base + origin * stride,
+                     static_cast<size_t>(height) * static_cast<size_t>(stride));
+        origin = middle;
+    }
+    const int next = origin - dy;
+    // What lies outside the moved rectangle stays: whole rows outside it,
+    // the columns beside it. A row is read before the copy of another row
+    // is written over it (dy rows apart, so in the order of the move).
+    const auto keep = [&](int row) {
+        uchar* dst = base + (next + row) * stride;
+        const uchar* src = base + (origin + row) * stride;
+        if (row < to.top() || row > to.bottom()) {
+            std::memcpy(dst, src, static_cast<size_t>(width) * sizeof(QRgb));
+            return;
+        }
+        const size_t left = static_cast<size_t>(to.left()) * sizeof(QRgb);
+        const size_t right = static_cast<size_t>(to.right() + 1) * sizeof(QRgb);
+        const size_t end = static_cast<size_t>(width) * sizeof(QRgb);
+        if (left > 0)
+            std::memcpy(dst, src, left);
+        if (right < end)
+            std::memcpy(dst + right, src + right, end - right);
+    };
+    if (dy > 0) {
+        for (int row = 0; row < height; ++row)
+            keep(row);
+    } else {
+        for (int row = height - 1; row >= 0; --row)
+            keep(row);
+    }
+    origin_ = next;
+    PlacePainter();
+    return true;
+}
+
+bool QtSurface::MoveRows(const QRect& to, int32_t dy) {
+    const QRect bounds(QPoint(0, 0), pixels_);
+    uchar* bits = WritableBits();
+    const qsizetype stride = image_.bytesPerLine();
+    const auto bytes = static_cast<size_t>(to.width()) * sizeof(QRgb);
+    const qsizetype offset =
+        static_cast<qsizetype>(to.left()) * static_cast<qsizetype>(sizeof(QRgb));
+    // Rows copied in the order that never reads a row already written; a
+    // row never overlaps another, and a rectangle as wide as the buffer is
+    // one block.
+    if (to.width() == bounds.width()) {
+        std::memmove(bits + to.top() * stride, bits + (to.top() - dy) * stride,
+                     static_cast<size_t>(to.height()) * static_cast<size_t>(stride));
+    } else if (dy < 0) {
+        for (int row = to.top(); row <= to.bottom(); ++row)
+            std::memcpy(bits + row * stride + offset, bits + (row - dy) * stride + offset, bytes);
+    } else {
+        for (int row = to.bottom(); row >= to.top(); --row)
+            std::memcpy(bits + row * stride + offset, bits + (row - dy) * stride + offset, bytes);
+    }
+    return true;
+}
+
 const QImage& QtSurface::Image() {
     painter_.reset();  // everything drawn is in the image once the painter ends
-    return Buffer();
+    QImage& image = Buffer();
+    if (image.height() == pixels_.height())
+        return image;
+    // The rows of a buffer that moves its pixels by moving its window.
+    shown_ = QImage(image.constBits() + origin_ * image.bytesPerLine(), pixels_.width(),
+                    pixels_.height(), image.bytesPerLine(), QImage::Format_RGB32);
+    shown_.setDevicePixelRatio(ratio_);
+    return shown_;
 }
 
 QPainter& QtSurface::Painter() {
     if (painter_ == nullptr) {
+        shown_ = QImage();
         painter_ = std::make_unique<QPainter>(&Buffer());
         painter_->setLayoutDirection(Qt::LeftToRight);
         painter_->setRenderHint(QPainter::TextAntialiasing, true);
+        PlacePainter();
     }
     return *painter_;
 }
@@ -390,14 +715,14 @@ int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRe
     // placed so, with nothing to shape or reorder. A line with a character
     // the font lacks (drawn from another font) or an underlined font goes
     // through the full text path.
-    QList<quint32> glyphs(count);
-    QList<QPointF> positions(count);
+    QVarLengthArray<quint32, 256> glyphs(count);
+    QVarLengthArray<qreal, 256> offsets(count);
     bool whole = !font.font.underline() && !font.font.strikeOut();
     qreal width = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (whole) {
             glyphs[i] = font.Glyph(text[i]);
-            positions[i] = QPointF(width, 0);
+            offsets[i] = width;
             whole = glyphs[i] != 0;
         }
         width += font.Advance(text[i]);
@@ -406,18 +731,32 @@ int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRe
     // Centred on one line, as the platform centres: integer halves.
     const int32_t x = rect.left + (rect.right - rect.left - textWidth) / 2;
     const int32_t y = rect.top + (rect.bottom - rect.top - font.tm.tmHeight) / 2;
+    const QRect clip(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+
+    if (whole &&
+        BlitGlyphs(font, text, glyphs.constData(), offsets.constData(), count, x, y, width, clip)) {
+        ++ownBlitRuns_;
+        return font.tm.tmHeight;
+    }
+    ++qtTextRuns_;
 
     QPainter& p = Painter();
     p.save();
-    p.setClipRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+    p.setClipRect(clip);
     p.fillRect(QRectF(x, y, width, font.tm.tmHeight), Shown(bkColour_));
     p.setFont(font.font);
     p.setPen(Shown(textColour_));
     const QPointF baseline(x, y + font.tm.tmAscent);
     if (whole) {
+        QList<quint32> indexes(count);
+        QList<QPointF> positions(count);
+        for (int32_t i = 0; i < count; ++i) {
+            indexes[i] = glyphs[i];
+            positions[i] = QPointF(offsets[i], 0);
+        }
         QGlyphRun run;
         run.setRawFont(font.raw);
-        run.setGlyphIndexes(glyphs);
+        run.setGlyphIndexes(indexes);
         run.setPositions(positions);
         p.drawGlyphRun(baseline, run);
     } else {
@@ -425,6 +764,107 @@ int32_t QtSurface::DrawText(const char16_t* text, int32_t count, const SurfaceRe
     }
     p.restore();
     return font.tm.tmHeight;
+}
+
+bool QtSurface::BlitGlyphs(FontData& font, const char16_t* text, const quint32* glyphs,
+                           const qreal* offsets, int32_t count, int32_t x, int32_t y, qreal width,
+                           const QRect& clip) {
+    // Only the plain case: our back buffer at one device pixel a pixel, a
+    // face Qt draws by coverage alone.
+    if (!ownBlit_ || ratio_ != 1.0 || font.ownBlitRefused)
+        return false;
+    QImage& image = Buffer();
+    if (image.format() != QImage::Format_RGB32)
+        return false;
+    const QRect box = clip & QRect(QPoint(0, 0), pixels_);
+    const QRgb ink = Shown(textColour_).rgb();
+    const QRgb paper = Shown(bkColour_).rgb();
+    const int baseline = y + font.tm.tmAscent;
+
+    // Every glyph's mask, and the blend over the background for all of them,
+    // before anything is drawn: a run Qt has to draw is drawn by Qt whole.
+    struct Placed {
+        const FontData::Mask* mask;
+        quint32 glyph;
+        int pixel;
+        int quarter;
+    };
+    QVarLengthArray<Placed, 256> placed(count);
+    std::array<quint64, 4> levels{};
+    for (int32_t i = 0; i < count; ++i) {
+        Placed& g = placed[i];
+        PenPosition(x + offsets[i], &g.pixel, &g.quarter);
+        g.glyph = glyphs[i];
+        g.mask = &font.MaskFor(FontData::Slot(text[i]), glyphs[i], g.quarter);
+        if (!g.mask->usable)
+            return false;
+        for (size_t k = 0; k < levels.size(); ++k)
+            levels[k] |= g.mask->levels[k];
+    }
+    const FontData::Blend* over = font.Find(ink, paper);
+    if (over == nullptr || !HasAll(over->known, levels)) {
+        // Qt's blend of the coverage values this run has and nobody asked for yet.
+        for (const Placed& g : placed)
+            if (font.BlendFor(ink, paper, *g.mask, g.glyph, g.quarter) == nullptr)
+                return false;
+        over = font.Find(ink, paper);
+        if (over == nullptr || !HasAll(over->known, levels))
+            return false;
+    }
+
+    uchar* bits = WritableBits();
+    const qsizetype stride = image.bytesPerLine();
+
+    // The background behind the text, as Qt fills a rectangle of fractional
+    // width: to the nearest whole pixels.
+    const int fillRight = static_cast<int>(std::floor(x + width + 0.5));
+    const QRect fill = QRect(x, y, fillRight - x, font.tm.tmHeight) & box;
+    for (int row = fill.top(); row <= fill.bottom(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
+        std::fill(line + fill.left(), line + fill.right() + 1, paper);
+    }
+
+    for (const Placed& g : placed) {
+        const FontData::Mask& m = *g.mask;
+        if (m.width == 0)
+            continue;
+        const QRect area = QRect(g.pixel + m.left, baseline + m.top, m.width, m.height) & box;
+        if (area.isEmpty())
+            continue;
+        for (int row = area.top(); row <= area.bottom(); ++row) {
+            auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
+            const uchar* cov = m.coverage.data() +
+                               static_cast<size_t>(row - (baseline + m.top)) * m.width -
+                               (g.pixel + m.left);
+            for (int col = area.left(); col <= area.right(); ++col) {
+                const uchar c = cov[col];
+                if (c == 0)
+                    continue;
+                QRgb& pixel = line[col];
+                if (pixel == paper) {
+                    pixel = over->result[c];
+                    continue;
+                }
+                // A pixel another glyph (or other drawing) already took:
+                // Qt's blend over that colour, learnt from this glyph.
+                const FontData::Blend* other = font.BlendFor(ink, pixel, m, g.glyph, g.quarter);
+                if (other != nullptr)
+                    pixel = other->result[c];
+                // The list of blends may have started again: the one over
+                // the background is asked for anew (it knows every value
+                // of this run unless it had to be dropped).
+                over = font.Find(ink, paper);
+                if (over == nullptr || !HasAll(over->known, levels)) {
+                    for (const Placed& q : placed)
+                        font.BlendFor(ink, paper, *q.mask, q.glyph, q.quarter);
+                    over = font.Find(ink, paper);
+                    if (over == nullptr || !HasAll(over->known, levels))
+                        return true;  // Qt's drawing of the face turned out not to be by coverage
+                }
+            }
+        }
+    }
+    return true;
 }
 
 bool QtSurface::ExtTextOut(int32_t x, int32_t y, uint32_t options, const SurfaceRect* rect,

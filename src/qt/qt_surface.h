@@ -64,6 +64,9 @@ class QtSurface final : public Surface {
                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                     uint32_t rop) override;
     void EnumFontFamilies(FontFamilyCallback callback, void* context) override;
+    bool MovePixels(const SurfaceRect& source, int32_t dy) override;
+    // Moves MovePixels made.
+    int64_t pixelMoves() const { return pixelMoves_; }
 
     // The QFont of a logical font, as CreateFontIndirect makes it.
     static QFont MakeFont(const LogicalFont& font);
@@ -82,6 +85,14 @@ class QtSurface final : public Surface {
     // and pictures are drawn inverted. The program repaints after a change.
     void SetNight(bool on);
     bool night() const { return night_; }
+    // Whether DrawText composites runs on a solid background itself from
+    // Qt's glyph masks (the default) or hands every run to QPainter. Both
+    // give the same pixels; the second is the reference the first is
+    // checked against.
+    void SetOwnTextBlit(bool on) { ownBlit_ = on; }
+    // Runs DrawText composited itself, and runs it gave to QPainter.
+    int64_t ownBlitRuns() const { return ownBlitRuns_; }
+    int64_t qtTextRuns() const { return qtTextRuns_; }
 
   private:
     enum class Kind { Font, Pen, Brush };
@@ -102,9 +113,25 @@ class QtSurface final : public Surface {
     // The back buffer, made white at the size of the last Resize if it is
     // not made yet.
     QImage& Buffer();
+    // The back buffer's pixels to write to directly, from its first row.
+    uchar* WritableBits();
+    // The painter's origin on the buffer's first row.
+    void PlacePainter();
+    // MovePixels by copying the rows themselves.
+    bool MoveRows(const QRect& to, int32_t dy);
     SurfaceObject Add(Object object);
+    // DrawText's glyphs composited straight into the back buffer; false
+    // (nothing drawn) when this run needs Qt's own text path.
+    bool BlitGlyphs(FontData& font, const char16_t* text, const quint32* glyphs,
+                    const qreal* offsets, int32_t count, int32_t x, int32_t y, qreal width,
+                    const QRect& clip);
 
-    QImage image_;  // null until drawn on or shown after a Resize
+    // Null until drawn on or shown after a Resize. Once pixels have been
+    // moved it is taller than the buffer: its rows from origin_ on are the
+    // buffer's, and a move shifts origin_ instead of the rows.
+    QImage image_;
+    int origin_ = 0;
+    QImage shown_;  // the buffer's rows of a taller image, as Image() hands them out
     QSize pixels_;
     qreal ratio_ = 1.0;
     QColor blank_;
@@ -121,6 +148,10 @@ class QtSurface final : public Surface {
     QColor Shown(Colour colour) const;
 
     bool night_ = false;
+    bool ownBlit_ = true;
+    int64_t ownBlitRuns_ = 0;
+    int64_t qtTextRuns_ = 0;
+    int64_t pixelMoves_ = 0;
     Colour textColour_ = kBlack;
     Colour bkColour_ = kWhite;
 };

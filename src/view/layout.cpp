@@ -280,6 +280,7 @@ int32_t LayoutDocument(TextView* view, uint8_t* document, PreviousDocument previ
         return kMissing;
     view->highlightStart = 0;
     view->highlightEnd = 0;
+    view->shown.valid = false;  // other lines, or the same lines elsewhere
 
     // A refused document leaves the view's lines and rows as they were, so
     // it goes on paging what it shows.

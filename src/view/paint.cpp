@@ -350,15 +350,21 @@ int32_t WalkVisibleLines(TextView* view, const LineWalk& walk) {
     const Colour oldText = colour ? surface->GetTextColor() : 0;
     uint8_t current = IsRuleRecord(first.line->attribute) ? 1 : first.line->attribute;
     SurfaceObject savedFont = SelectStyleFont(view, current | walk.fontRequest);
-    if (walk.erase)
-        FillViewRect(surface, view->left, view->top, view->width, view->height, kWhiteBrush);
+    if (walk.erase) {
+        const int32_t top = walk.bandTop > view->top ? walk.bandTop : view->top;
+        const int32_t bottom =
+            walk.bandBottom < view->top + view->height ? walk.bandBottom : view->top + view->height;
+        if (bottom > top)
+            FillViewRect(surface, view->left, top, view->width, bottom - top, kWhiteBrush);
+    }
 
     int32_t rows = 0;
     int32_t y = first.y;
     int32_t remaining = first.remaining;
     for (const LineEntry* line = first.line; line->attribute != 0 && line->height <= remaining;
          ++line) {
-        if (walk.wantsLine == nullptr || walk.wantsLine(view, *line)) {
+        const bool inBand = y < walk.bandBottom && y + line->height > walk.bandTop;
+        if (inBand && (walk.wantsLine == nullptr || walk.wantsLine(view, *line))) {
             if (IsRuleRecord(line->attribute)) {
                 walk.action(view,
                             LinePiece{PieceKind::kRule, line, nullptr, 0, LineX(*line), y, false,
@@ -425,17 +431,121 @@ void DrawFrames(Surface* surface, SurfaceRect* rect, Colour colour, int32_t coun
     }
 }
 
+namespace {
+
+// PaintView within the rows [bandTop, bandBottom) of the view.
+int32_t PaintBand(TextView* view, bool erase, int32_t bandTop, int32_t bandBottom) {
+    LineWalk paint{kStyleColour, erase, nullptr, PaintPiece, nullptr};
+    paint.bandTop = bandTop;
+    paint.bandBottom = bandBottom;
+    view->rowsDrawn = WalkVisibleLines(view, paint);
+    if (view->hasSelection) {
+        LineWalk select{0, false, nullptr, SelectPiece, nullptr};
+        select.bandTop = bandTop;
+        select.bandBottom = bandBottom;
+        WalkVisibleLines(view, select);
+    }
+    if (view->highlightStart == 0 && view->highlightEnd == 0)
+        return 0;
+    LineWalk highlight{0, false, Highlighted, HighlightPiece, nullptr};
+    highlight.bandTop = bandTop;
+    highlight.bandBottom = bandBottom;
+    WalkVisibleLines(view, highlight);
+    return 0;
+}
+
+ShownPage PageNow(const TextView* view) {
+    return ShownPage{true,
+                     view->topRow,
+                     view->highlightStart,
+                     view->highlightEnd,
+                     view->hasSelection,
+                     view->selection,
+                     view->reverse,
+                     view->font.asciiBase};
+}
+
+bool SameRange(const DocumentRange& a, const DocumentRange& b) {
+    return a.from.record == b.from.record && a.from.offset == b.from.offset &&
+           a.to.record == b.to.record && a.to.offset == b.to.offset;
+}
+
+// Whether the surface shows the page `view` would draw at `top`, but for
+// the top row.
+bool ShowsPage(const TextView* view, uint16_t top) {
+    const ShownPage& a = view->shown;
+    const ShownPage b = PageNow(view);
+    return a.valid && a.topRow == top && a.highlightStart == b.highlightStart &&
+           a.highlightEnd == b.highlightEnd && a.hasSelection == b.hasSelection &&
+           (!a.hasSelection || SameRange(a.selection, b.selection)) && a.reverse == b.reverse &&
+           a.asciiBase == b.asciiBase;
+}
+
+// The lines a page at the view's topRow draws: [first, end), the first at y.
+struct PageLines {
+    const LineEntry* first;
+    const LineEntry* end;
+    int32_t y;
+};
+
+PageLines LinesOfPage(TextView* view) {
+    const FirstLine first = FindFirstVisible(view);
+    const LineEntry* line = first.line;
+    int32_t remaining = first.remaining;
+    for (; line->attribute != 0 && line->height <= remaining; ++line)
+        remaining -= line->height * (HasGap(line->attribute) ? 2 : 1);
+    return PageLines{first.line, line, first.y};
+}
+
+// The y of `line` on a page of `page`'s lines (which holds it).
+int32_t LineY(const PageLines& page, const LineEntry* line) {
+    int32_t y = page.y;
+    for (const LineEntry* at = page.first; at != line; ++at)
+        y += at->height * (HasGap(at->attribute) ? 2 : 1);
+    return y;
+}
+
+}  // namespace
+
 int32_t PaintView(TextView* view, Background background) {
     if (view == nullptr || view->document == nullptr || view->lines == nullptr)
         return -1;
-    const int32_t rows = WalkVisibleLines(
-        view,
-        LineWalk{kStyleColour, background == Background::kErase, nullptr, PaintPiece, nullptr});
-    view->rowsDrawn = rows;
-    PaintSelection(view);
-    if (view->highlightStart != 0 || view->highlightEnd != 0)
-        return PaintHighlight(view);
-    return 0;
+    // A paint over what the surface holds leaves it showing this page only
+    // if it showed this page before.
+    const bool whole =
+        background == Background::kErase || (view->shown.valid && ShowsPage(view, view->topRow));
+    const int32_t result = PaintBand(view, background == Background::kErase, INT32_MIN, INT32_MAX);
+    view->shown = PageNow(view);  // topRow as the paint clamped it
+    view->shown.valid = whole;
+    return result;
+}
+
+bool MovePage(TextView* view, uint16_t shownTop) {
+    if (view == nullptr || view->document == nullptr || view->lines == nullptr ||
+        !ShowsPage(view, shownTop))
+        return false;
+    const uint16_t top = view->topRow;
+    view->topRow = shownTop;
+    const PageLines before = LinesOfPage(view);
+    view->topRow = top;
+    const PageLines after = LinesOfPage(view);
+    // The lines both pages draw keep their pixels, moved.
+    const LineEntry* first = before.first > after.first ? before.first : after.first;
+    const LineEntry* end = before.end < after.end ? before.end : after.end;
+    if (first >= end)
+        return false;
+    const LineEntry* last = end - 1;
+    const int32_t keepTop = LineY(after, first);
+    const int32_t keepBottom = LineY(after, last) + last->height;
+    const int32_t dy = keepTop - LineY(before, first);
+    if (!view->surface->MovePixels(
+            SurfaceRect{view->left, keepTop - dy, view->left + view->width, keepBottom - dy}, dy))
+        return false;
+    // Everything else is drawn again: above the kept lines and below them.
+    PaintBand(view, true, INT32_MIN, keepTop);
+    PaintBand(view, true, keepBottom, INT32_MAX);
+    view->shown = PageNow(view);
+    return true;
 }
 
 int32_t PaintHighlight(TextView* view) {
@@ -473,6 +583,7 @@ bool PositionAtPoint(TextView* view, int32_t x, int32_t y, DocumentPosition* out
 void ShowTitleBanner(TextView* view) {
     if (view == nullptr || view->document == nullptr)
         return;
+    view->shown.valid = false;  // the banner lies over the lines
     HeaderField fields[2]{};
     ReadDocumentHeader(view->document, &fields[0], &fields[1]);
     if (fields[0].textLength == 0 && fields[1].textLength == 0)

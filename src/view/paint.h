@@ -9,6 +9,7 @@
 // are measured while painting.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "platform/surface.h"
@@ -27,6 +28,14 @@ enum class Background : uint8_t { kKeep, kErase };
 // view, a document or a line table; otherwise PaintHighlight's result when a
 // highlight is set, else 0.
 int32_t PaintView(TextView* view, Background background);
+
+// Brings the page the view's surface shows (painted at top row `shownTop`)
+// to the view's topRow: moves the pixels of the lines both pages hold and
+// draws only the rows that came into view, with their selection and
+// highlight, setting rowsDrawn as PaintView does. The pixels are PaintView's.
+// False, with nothing drawn, when the surface does not hold that page (or
+// another state of it), cannot move its pixels, or the pages share no line.
+bool MovePage(TextView* view, uint16_t shownTop);
 
 // Draws the highlighted characters of the visible lines again, blue on
 // yellow. −1 without a view, a document or a line table, else 0.
@@ -94,6 +103,10 @@ struct LineWalk {
     bool (*wantsLine)(const TextView* view, const LineEntry& line);
     void (*action)(TextView* view, const LinePiece& piece, void* context);
     void* context;
+    // Only lines whose text row meets the view's rows [bandTop, bandBottom)
+    // are handed to the action, and the erase fills only those rows.
+    int32_t bandTop = INT32_MIN;
+    int32_t bandBottom = INT32_MAX;
 };
 
 // Walks the lines that fit whole into the view from its top row, as

@@ -34,6 +34,10 @@ int32_t ScrollBy(TextView* view, int32_t rows) {
         return 1;
     }
     view->topRow = static_cast<uint16_t>(next);
+    // The lines still in view keep their pixels, moved; only the rows that
+    // came into view are drawn.
+    if (MovePage(view, static_cast<uint16_t>(top)))
+        return 0;
     return PaintView(view, Background::kErase);
 }
 

@@ -30,6 +30,19 @@ struct LineEntry {
     uint8_t attribute;  // the record's AttributeByte; the gap bit only on its last line
 };
 
+// The page a view's surface holds: its top row and what else decided its
+// pixels.
+struct ShownPage {
+    bool valid;
+    uint16_t topRow;
+    uint16_t highlightStart;
+    uint16_t highlightEnd;
+    bool hasSelection;
+    DocumentRange selection;
+    bool reverse;
+    int32_t asciiBase;
+};
+
 struct TextView {
     LineEntry* lines;          // owned; room for capacity + 1 entries
     Surface* surface;          // not owned
@@ -50,6 +63,10 @@ struct TextView {
     // of the same document (a resize, a zoom) and dropped with it.
     DocumentRange selection;  // meaningful while hasSelection
     bool hasSelection;
+    // What the surface shows of the view as the last whole paint left it,
+    // so that a scroll can move those pixels rather than draw them again.
+    // A new layout makes it stale; so does any change of what is drawn.
+    ShownPage shown;
 };
 
 // A new view on `surface` (required) showing nothing yet. `rect` (optional)

@@ -235,6 +235,13 @@ bool RecordingSurface::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t h
     return true;
 }
 
+bool RecordingSurface::MovePixels(const SurfaceRect& source, int32_t dy) {
+    if (!movesPixels)
+        return false;
+    Record(SurfaceOp::MovePixels, {}, source, 0, dy);
+    return true;
+}
+
 void RecordingSurface::EnumFontFamilies(FontFamilyCallback callback, void* context) {
     for (const FontFamily& family : families) {
         if (!callback(family, context))

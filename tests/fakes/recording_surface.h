@@ -40,12 +40,14 @@ enum class SurfaceOp {
     FillRect,
     Rectangle,
     StretchBlt,
+    MovePixels,
 };
 
 struct SurfaceCall {
     SurfaceOp op;
     std::u16string text;   // DrawText, ExtTextOut and Extent: the characters given
-    SurfaceRect rect;      // DrawText, ExtTextOut (its rectangle), FillRect, Rectangle, StretchBlt
+    SurfaceRect rect;      // DrawText, ExtTextOut (its rectangle), FillRect, Rectangle, StretchBlt,
+                           // MovePixels (the source)
     SurfaceObject object;  // Select, Delete, FillRect brush, the object created
     int32_t value;         // format, options, colour, maximum extent, as the call has it
     // What was selected when the call was made.
@@ -124,6 +126,10 @@ class RecordingSurface final : public Surface {
                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                     uint32_t rop) override;
     void EnumFontFamilies(FontFamilyCallback callback, void* context) override;
+    // Recorded with dy as the value; refused (as a surface that cannot move
+    // its pixels) unless movesPixels is set.
+    bool MovePixels(const SurfaceRect& source, int32_t dy) override;
+    bool movesPixels = false;
 
   private:
     enum class Kind { Font, Pen, Brush };

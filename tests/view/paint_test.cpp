@@ -1,6 +1,7 @@
 #include "view/paint.h"
 
 #include "store/display_text.h"
+#include "view/scrolling.h"
 #include "view/view_fixture.h"
 
 namespace tav::test {
@@ -90,6 +91,85 @@ TEST_F(PaintTest, RowsAndTopRow) {
         ASSERT_FALSE(Drawn().empty());
         EXPECT_EQ(Drawn()[0].text, c.first);
         EXPECT_EQ(Drawn()[0].rect.top, c.firstY);
+    }
+}
+
+TEST_F(PaintTest, AScrollMovesTheLinesThatStayAndDrawsOnlyTheOthers) {
+    surface.metrics.height = 16;
+    surface.movesPixels = true;
+    // Twelve lines, line 7 with the gap bit; six lines fit the 100 pixels.
+    DocBuilder doc;
+    for (int i = 0; i < 12; ++i)
+        doc.Add(i == 7 ? 0x81 : 0x01, 0, "line " + std::to_string(i));
+    struct {
+        const char* why;
+        uint16_t topRow;
+        int32_t rows;
+        SurfaceRect moved;  // the source rectangle
+        int32_t dy;
+        std::vector<std::u16string> drawn;
+        std::vector<SurfaceRect> erased;
+    } const cases[] = {
+        {"one row down: line 6 comes in below",
+         0,
+         1,
+         {10, 36, 250, 116},
+         -16,
+         {u"line 6"},
+         {{10, 100, 250, 120}}},
+        {"one row up: line 0 comes in above, line 6 goes",
+         1,
+         -1,
+         {10, 20, 250, 100},
+         16,
+         {u"line 0"},
+         {{10, 20, 250, 36}, {10, 116, 250, 120}}},
+        {"three rows down, past a gap row",
+         2,
+         3,
+         {10, 68, 250, 116},
+         -48,
+         {u"line 8", u"line 9"},
+         {{10, 68, 250, 120}}},
+        {"one row up onto a gap row: no line comes in",
+         9,
+         -1,
+         {10, 20, 250, 84},
+         16,
+         {},
+         {{10, 20, 250, 36}, {10, 100, 250, 120}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        MakeView(10, 20, 240, 100);
+        ASSERT_EQ(Layout(doc), 0);
+        view->topRow = c.topRow;
+        ASSERT_EQ(PaintView(view, Background::kErase), 0);
+        surface.calls.clear();
+        ASSERT_EQ(ScrollBy(view, c.rows), 0);
+        const std::vector<SurfaceCall> moves = surface.CallsOf(SurfaceOp::MovePixels);
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(moves[0].rect.left, c.moved.left);
+        EXPECT_EQ(moves[0].rect.top, c.moved.top);
+        EXPECT_EQ(moves[0].rect.right, c.moved.right);
+        EXPECT_EQ(moves[0].rect.bottom, c.moved.bottom);
+        EXPECT_EQ(moves[0].value, c.dy);
+        std::vector<std::u16string> drawn;
+        for (const SurfaceCall& d : Drawn())
+            drawn.push_back(d.text);
+        EXPECT_EQ(drawn, c.drawn);
+        const std::vector<SurfaceCall> fills = surface.CallsOf(SurfaceOp::FillRect);
+        ASSERT_EQ(fills.size(), c.erased.size());
+        for (size_t i = 0; i < fills.size(); ++i) {
+            EXPECT_EQ(fills[i].rect.top, c.erased[i].top) << i;
+            EXPECT_EQ(fills[i].rect.bottom, c.erased[i].bottom) << i;
+        }
+        // The page size follows the new page, as after a whole paint.
+        const int32_t rowsMoved = view->rowsDrawn;
+        view->shown.valid = false;
+        surface.calls.clear();
+        PaintView(view, Background::kErase);
+        EXPECT_EQ(rowsMoved, view->rowsDrawn);
     }
 }
 
