@@ -1,5 +1,7 @@
 #include "store/lesson_store.h"
 
+#include <cstring>
+
 #include "store/document.h"
 
 #include "platform/alloc.h"
@@ -38,6 +40,52 @@ uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error, u
     uint8_t* out = buffer;
     uint8_t* const outLimit = buffer + u;
     bool broken = false;  // a token reached outside the input or the output
+
+    // While a whole token's input lies before inLimit (at most 9 bytes) and
+    // 16 bytes of output room remain (a token makes at most 10, and copies
+    // below may write up to 16), no token needs a bounds check of its own:
+    // the loop's test is the only one. The rest, near either end, takes the
+    // careful path below, which clips at the output's end.
+    constexpr ptrdiff_t kTokenIn = 9;
+    constexpr ptrdiff_t kTokenOut = 16;
+    while (inLimit - inPos >= kTokenIn && outLimit - out >= kTokenOut) {
+        const uint8_t b = *inPos++;
+        if (b == 0x00 || (b >= 0x09 && b <= 0x7F)) {
+            *out++ = b;
+        } else if (b <= 0x08) {
+            // A literal run: 8 bytes copied, b of them kept.
+            std::memcpy(out, inPos, 8);
+            out += b;
+            inPos += b;
+        } else if (b <= 0xBF) {
+            const uint32_t word = (uint32_t{b} << 8) | *inPos++;
+            const uint32_t distance = (word >> 3) & 0x7FF;
+            const uint32_t length = (word & 7) + 3;
+            if (distance == 0 || distance > static_cast<uint32_t>(out - buffer)) {
+                broken = true;
+                break;
+            }
+            const uint8_t* from = out - distance;
+            if (distance >= 8) {
+                // Eight bytes at a time: each chunk reads only bytes written
+                // before it (at least 8 back), so the copy stays the
+                // repetition an overlapping reference means.
+                std::memcpy(out, from, 8);
+                std::memcpy(out + 8, from + 8, 8);
+            } else {
+                // Closer than 8 bytes, the source runs into what this very
+                // copy writes: byte by byte.
+                for (uint32_t k = 0; k < length; ++k)
+                    out[k] = from[k];
+            }
+            out += length;
+        } else {
+            // A space followed by a character of 0x40..0x7F.
+            out[0] = 0x20;
+            out[1] = b ^ 0x80;
+            out += 2;
+        }
+    }
 
     while (!broken && inPos < inLimit && out < outLimit) {
         const uint8_t b = *inPos++;
