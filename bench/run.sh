@@ -122,7 +122,7 @@ rows=()
 failed=0
 # row NAME OURS REFERENCE RATIO GOAL HOLDS(yes/no/-) [SPREAD]
 row() {
-    rows+=("$(printf '%-38s %10s %10s %7s %11s %9s  %s' "$1" "$2" "$3" "$4" "${7:--}" "$5" "$6")")
+    rows+=("$(printf '%-38s %10s %10s %7s %13s %9s  %s' "$1" "$2" "$3" "$4" "${7:--}" "$5" "$6")")
     [[ "$6" != "no" ]] || failed=1
 }
 # faster NAME OURS_US REF_US GOAL: ours at least GOAL times faster.
@@ -265,6 +265,6 @@ row "RSS after all 163 lessons (first)" "$(awk -v k="$after" 'BEGIN { printf "%.
 
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
-printf '%-38s %10s %10s %7s %11s %9s  %s\n' comparison ours reference ratio spread goal holds
+printf '%-38s %10s %10s %7s %13s %9s  %s\n' comparison ours reference ratio spread goal holds
 printf '%s\n' "${rows[@]}"
 exit "$failed"

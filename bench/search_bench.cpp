@@ -130,10 +130,12 @@ void BM_MemmemFloor(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(hits);
+    // A label, not a counter: bench/run.sh interleaves this case with others
+    // into one CSV file, whose columns all cases must share.
     size_t bytes = 0;
     for (size_t size : decoded.sizes)
         bytes += size;
-    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetLabel(std::to_string(bytes) + " bytes");
 }
 BENCHMARK(BM_MemmemFloor)->Unit(benchmark::kMillisecond);
 
@@ -206,7 +208,7 @@ void BM_ListEveryMatch(benchmark::State& state) {
             break;
         }
     }
-    state.counters["matches"] = list.count;
+    state.SetLabel(std::string(listed.label) + ", " + std::to_string(list.count) + " matches");
     tav::ReleaseMatchList(&list);
 }
 BENCHMARK(BM_ListEveryMatch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
