@@ -62,16 +62,21 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Every case of a program, its repetitions interleaved at random with those
 # of the other cases (so load that comes and goes falls on both sides of a
-# comparison alike), CPU time per repetition from Google Benchmark's CSV file
-# (the console may show a program's own table). One line a case:
+# comparison alike), CPU time per repetition from Google Benchmark's JSON
+# file (the console may show a program's own table; the CSV writer refuses
+# interleaved cases whose counters differ). One line a case:
 # "NAME MEDIAN T1 T2 ...", microseconds, the repetitions in the order run.
 repetitions=9
 medians() {
     "$@" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
-        --benchmark_out="$work/out.csv" --benchmark_out_format=csv >/dev/null 2>&1
-    awk -F, '$1 ~ /^"/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
-            name = $1; gsub(/"/, "", name)
-            t = $4; unit = $5
+        --benchmark_out="$work/out.json" --benchmark_out_format=json >/dev/null 2>&1
+    awk '
+        function value(line) { sub(/^[^:]*: */, "", line); sub(/,$/, "", line); gsub(/"/, "", line); return line }
+        /^ *"name":/ { name = value($0) }
+        /^ *"run_type":/ { single = value($0) == "iteration" }
+        /^ *"cpu_time":/ { t = value($0) + 0 }
+        /^ *"time_unit":/ && single {
+            unit = value($0)
             if (unit == "ns") t /= 1000; else if (unit == "ms") t *= 1000; else if (unit == "s") t *= 1e6
             if (!(name in count)) order[++names] = name
             times[name] = times[name] " " t; v[name, ++count[name]] = t }
@@ -82,7 +87,7 @@ medians() {
                 for (i = 2; i <= n; ++i)
                     for (j = i; j > 1 && s[j - 1] > s[j]; --j) { x = s[j]; s[j] = s[j - 1]; s[j - 1] = x }
                 m = (n % 2) ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
-                print name, m times[name] } }' "$work/out.csv"
+                print name, m times[name] } }' "$work/out.json"
 }
 # A line of the same form from values on standard input: series NAME.
 series() {
