@@ -6,7 +6,9 @@
 //
 //   build/release/bench/launch PROGRAM [ARG...]
 //
-// Prints "MICROSECONDS MAXRSS_KIB" on one line and exits with the program's
+// Prints "MICROSECONDS MAXRSS_KIB CPU_MICROSECONDS" on one line (the CPU time
+// is the child's user and system time, which load on the machine moves far
+// less than the wall time) and exits with the program's
 // status (or 1 when it could not be started or ended by a signal).
 
 #include <sys/resource.h>
@@ -55,7 +57,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "launch: wait: %s\n", std::strerror(errno));
         return 1;
     }
-    std::printf("%lld %ld\n", end - start, usage.ru_maxrss);
+    const auto micros = [](const timeval& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec;
+    };
+    std::printf("%lld %ld %lld\n", end - start, usage.ru_maxrss,
+                micros(usage.ru_utime) + micros(usage.ru_stime));
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     std::fprintf(stderr, "launch: %s ended by signal %d\n", argv[1], WTERMSIG(status));

@@ -12,8 +12,12 @@
 // does the same with zlib's inflate over the same lessons compressed at
 // zlib's default level, one stream reset between lessons, so the library
 // the desktop would offer instead is measured at its best.
+// BM_LibdeflateLessons does the same with libdeflate, the fastest maintained
+// inflater: the lessons compressed as raw deflate at its default level, one
+// decompressor for them all, each lesson into a new buffer.
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -117,6 +121,7 @@ struct Lesson {
     uint32_t packedSize;
     uint32_t size;  // decoded
     Bytes deflated;
+    Bytes rawDeflated;  // libdeflate's raw deflate stream
 };
 
 const std::vector<Lesson>& Lessons() {
@@ -144,8 +149,17 @@ const std::vector<Lesson>& Lessons() {
                           Z_DEFAULT_COMPRESSION) != Z_OK)
                 return std::vector<Lesson>();
             deflated.resize(deflatedSize);
+            libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+            if (compressor == nullptr)
+                return std::vector<Lesson>();
+            Bytes raw(libdeflate_deflate_compress_bound(compressor, decoded));
+            raw.resize(libdeflate_deflate_compress(compressor, text.get(), decoded, raw.data(),
+                                                   raw.size()));
+            libdeflate_free_compressor(compressor);
+            if (raw.empty())
+                return std::vector<Lesson>();
             out.push_back(Lesson{data.bytes + tav::kResourceHeaderSize, packedSize, decoded,
-                                 std::move(deflated)});
+                                 std::move(deflated), std::move(raw)});
         }
         return out;
     }();
@@ -205,6 +219,37 @@ void BM_InflateLessons(benchmark::State& state) {
     state.counters["lessons"] = static_cast<double>(lessons.size());
 }
 BENCHMARK(BM_InflateLessons)->Unit(benchmark::kMillisecond);
+
+void BM_LibdeflateLessons(benchmark::State& state) {
+    const auto& lessons = Lessons();
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    if (lessons.empty() || decompressor == nullptr) {
+        libdeflate_free_decompressor(decompressor);
+        state.SkipWithError("the built-in almanac could not be read");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const Lesson& lesson : lessons) {
+            auto* doc = static_cast<uint8_t*>(std::malloc(lesson.size));
+            if (libdeflate_deflate_decompress(decompressor, lesson.rawDeflated.data(),
+                                              lesson.rawDeflated.size(), doc, lesson.size,
+                                              nullptr) != LIBDEFLATE_SUCCESS) {
+                std::free(doc);
+                state.SkipWithError("libdeflate failed");
+                libdeflate_free_decompressor(decompressor);
+                return;
+            }
+            benchmark::DoNotOptimize(doc);
+            std::free(doc);
+            bytes += lesson.size;
+        }
+    }
+    libdeflate_free_decompressor(decompressor);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["lessons"] = static_cast<double>(lessons.size());
+}
+BENCHMARK(BM_LibdeflateLessons)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

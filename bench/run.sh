@@ -6,23 +6,34 @@
 #
 #   bash bench/run.sh            exit 0 when every row holds, 1 otherwise
 #
-# Rows (medians of repeated runs; see each program's head for the details):
+# Every figure is CPU time. The two sides of a row are timed interleaved
+# (Google Benchmark's random interleaving of repetitions; start-ups in
+# alternation), the ratio is taken repetition by repetition, and a row shows
+# the median ratio, the range of the ratios ("spread") and holds on the
+# median. The times shown are each side's median.
+#
+# Rows (see each program's head for the details):
 #   layout      LayoutDocument vs QTextLayout over Psalm 119, 240 and 520 px
-#               (layout_bench): ours at least 10x faster
+#               (layout_bench): ours at least 25x faster
 #   open        the Right arrow to the painted page vs QTextDocument given
 #               the lesson as HTML, laid out and its page drawn (open_bench):
-#               ours at least 5x faster; two rows without a goal follow it,
+#               ours at least 6x faster; two rows without a goal follow it,
 #               the floor under it (the page's paint alone, ours and Qt's)
-#   uncompress  UnCompress vs zlib inflate over every lesson (palmdoc_bench):
-#               at least as fast
-#   search      a search that finds nothing vs decompressing every lesson and
-#               scanning it with memchr (search_bench): within 1.5x; listing
+#   scroll      one row down and up on Psalm 119 vs the same page painted
+#               whole (open_bench): at least 8x faster
+#   uncompress  UnCompress vs libdeflate over every lesson (palmdoc_bench):
+#               at least 1.4x faster; and vs zlib's inflate: at least as fast
+#   search      a search that finds nothing, after the first (the lessons
+#               decoded are kept), vs memmem over every lesson's decoded bytes
+#               (search_bench): within 3x; the first such search vs loading
+#               (decompressing) every lesson: within 1.2x; listing
 #               every match of "the" and of the Name (what --search and the
-#               results list do) vs the same floor: within 3x
+#               results list do) vs decompressing every lesson and scanning
+#               it with memchr for the pattern's last byte: within 3x
 #   start-up    process start -> first painted lesson -> exit, the reader vs
 #               a one-label Qt Widgets program (launch, minimal_label), both
-#               ending themselves after their first frame: within 1.3x, and
-#               peak RSS within 8 MiB of the label's
+#               ending themselves after their first frame: within 1.15x, and
+#               peak RSS within 5 MiB of the label's
 #   memory      RSS after paging through all 163 lessons twice vs after the
 #               first (open_bench --memory): at most 2 MiB more
 # Start-ups run under Xvfb (the xcb platform, as a desktop reader runs) when
@@ -51,17 +62,43 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# Five repetitions of each case, medians only, from Google Benchmark's CSV
-# file (the console may show a program's own table): "NAME MICROSECONDS" a
-# case, the name without its "_median".
+# Every case of a program, its repetitions interleaved at random with those
+# of the other cases (so load that comes and goes falls on both sides of a
+# comparison alike), CPU time per repetition from Google Benchmark's JSON
+# file (the console may show a program's own table; the CSV writer refuses
+# interleaved cases whose counters differ). One line a case:
+# "NAME MEDIAN T1 T2 ...", microseconds, the repetitions in the order run.
+repetitions=9
 medians() {
-    "$@" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-        --benchmark_out="$work/out.csv" --benchmark_out_format=csv >/dev/null 2>&1
-    awk -F, '$1 ~ /_median"$/ {
-            name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
-            t = $3; unit = $5
+    "$@" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+        --benchmark_out="$work/out.json" --benchmark_out_format=json >/dev/null 2>&1
+    awk '
+        function value(line) { sub(/^[^:]*: */, "", line); sub(/,$/, "", line); gsub(/"/, "", line); return line }
+        /^ *"name":/ { name = value($0) }
+        /^ *"run_type":/ { single = value($0) == "iteration" }
+        /^ *"cpu_time":/ { t = value($0) + 0 }
+        /^ *"time_unit":/ && single {
+            unit = value($0)
             if (unit == "ns") t /= 1000; else if (unit == "ms") t *= 1000; else if (unit == "s") t *= 1e6
-            print name, t }' "$work/out.csv"
+            if (!(name in count)) order[++names] = name
+            times[name] = times[name] " " t; v[name, ++count[name]] = t }
+        END {
+            for (k = 1; k <= names; ++k) {
+                name = order[k]; n = count[name]
+                for (i = 1; i <= n; ++i) s[i] = v[name, i]
+                for (i = 2; i <= n; ++i)
+                    for (j = i; j > 1 && s[j - 1] > s[j]; --j) { x = s[j]; s[j] = s[j - 1]; s[j - 1] = x }
+                m = (n % 2) ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
+                print name, m times[name] } }' "$work/out.json"
+}
+# A line of the same form from values on standard input: series NAME.
+series() {
+    awk -v name="$1" '{ v[++n] = $1; times = times " " $1 }
+        END {
+            for (i = 1; i <= n; ++i) s[i] = v[i]
+            for (i = 2; i <= n; ++i)
+                for (j = i; j > 1 && s[j - 1] > s[j]; --j) { x = s[j]; s[j] = s[j - 1]; s[j - 1] = x }
+            print name, ((n % 2) ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2) times }'
 }
 # The median time of case $2 in the file $1.
 pick() {
@@ -70,68 +107,92 @@ pick() {
         exit 1
     }
 }
+# The ratio of cases $2 and $3 of file $1 ($2's time over $3's), repetition
+# by repetition: "MEDIAN MIN MAX" of those ratios.
+ratios() {
+    awk -v a="$2" -v b="$3" '
+        $1 == a { n = split($0, x, " ") } $1 == b { m = split($0, y, " ") }
+        END {
+            if (n == 0 || m == 0) exit 1
+            k = (n < m ? n : m) - 2
+            for (i = 1; i <= k; ++i) r[i] = x[i + 2] / y[i + 2]
+            for (i = 2; i <= k; ++i)
+                for (j = i; j > 1 && r[j - 1] > r[j]; --j) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
+            printf "%.2f %.2f %.2f\n", (k % 2) ? r[(k + 1) / 2] : (r[k / 2] + r[k / 2 + 1]) / 2, r[1], r[k] }' \
+        "$1" || {
+        echo "run.sh: no results for $2 and $3" >&2
+        exit 1
+    }
+}
 
 rows=()
 failed=0
-# row NAME OURS REFERENCE RATIO GOAL HOLDS(yes/no/-)
+# row NAME OURS REFERENCE RATIO GOAL HOLDS(yes/no/-) [SPREAD]
 row() {
-    rows+=("$(printf '%-34s %12s %12s %8s %10s  %s' "$@")")
+    rows+=("$(printf '%-38s %10s %10s %7s %13s %9s  %s' "$1" "$2" "$3" "$4" "${7:--}" "$5" "$6")")
     [[ "$6" != "no" ]] || failed=1
 }
-# faster NAME OURS_US REF_US GOAL: ours at least GOAL times faster.
-faster() {
-    local ratio holds
-    ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", b / a }')
-    holds=$(awk -v r="$ratio" -v g="$4" 'BEGIN { print (r >= g) ? "yes" : "no" }')
-    row "$1" "$(us "$2")" "$(us "$3")" "${ratio}x" ">= ${4}x" "$holds"
-}
-# within NAME OURS REF GOAL: ours at most GOAL times the reference.
-within() {
-    local ratio holds
-    ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", a / b }')
-    holds=$(awk -v r="$ratio" -v g="$4" 'BEGIN { print (r <= g) ? "yes" : "no" }')
-    row "$1" "$(us "$2")" "$(us "$3")" "${ratio}x" "<= ${4}x" "$holds"
+# compare faster|within NAME FILE OURS_CASE REF_CASE GOAL: as faster and
+# within, from the ratio of each repetition to its interleaved counterpart;
+# the row holds on the median ratio and shows the ratios' range beside it.
+compare() {
+    local median low high holds
+    if [[ "$1" == faster ]]; then
+        read -r median low high < <(ratios "$3" "$5" "$4")
+        holds=$(awk -v r="$median" -v g="$6" 'BEGIN { print (r >= g) ? "yes" : "no" }')
+        set -- "$2" "$3" "$4" "$5" ">= ${6}x"
+    else
+        read -r median low high < <(ratios "$3" "$4" "$5")
+        holds=$(awk -v r="$median" -v g="$6" 'BEGIN { print (r <= g) ? "yes" : "no" }')
+        set -- "$2" "$3" "$4" "$5" "<= ${6}x"
+    fi
+    row "$1" "$(us "$(pick "$2" "$3")")" "$(us "$(pick "$2" "$4")")" "${median}x" "$5" "$holds" \
+        "${low}-${high}x"
 }
 us() { awk -v t="$1" 'BEGIN { if (t >= 1000) printf "%.2f ms", t / 1000; else printf "%.1f us", t }'; }
 
 echo "layout ..." >&2
 medians "$bin/layout_bench" --benchmark_filter=psalm119 >"$work/layout"
 for width in 240 520; do
-    ours="$(pick "$work/layout" BM_LayoutDocument/psalm119/$width)"
-    ref="$(pick "$work/layout" BM_QTextLayout/psalm119/$width)"
-    faster "layout Psalm 119 at $width px" "$ours" "$ref" 10
+    compare faster "layout Psalm 119 at $width px" "$work/layout" \
+        BM_LayoutDocument/psalm119/$width BM_QTextLayout/psalm119/$width 25
 done
 
 echo "open ..." >&2
 medians "$bin/open_bench" >"$work/open"
-open_ours="$(pick "$work/open" BM_OpenLesson/iterations:489)"
-open_ref="$(pick "$work/open" BM_QTextDocumentOpen/iterations:489)"
-paint_ours="$(pick "$work/open" BM_PaintPage/iterations:489)"
-paint_ref="$(pick "$work/open" BM_QTextDocumentDraw/iterations:489)"
-faster "open a lesson (Right arrow)" "$open_ours" "$open_ref" 5
-row "  floor: its page's paint alone" "$(us "$paint_ours")" "$(us "$open_ref")" \
-    "$(awk -v a="$paint_ours" -v b="$open_ref" 'BEGIN { printf "%.2fx", b / a }')" "-" "-"
-row "  Qt's paint of the same page" "$(us "$paint_ours")" "$(us "$paint_ref")" \
-    "$(awk -v a="$paint_ours" -v b="$paint_ref" 'BEGIN { printf "%.2fx", b / a }')" "-" "-"
+compare faster "open a lesson (Right arrow)" "$work/open" \
+    BM_OpenLesson/iterations:489 BM_QTextDocumentOpen/iterations:489 6
+read -r ratio low high < <(ratios "$work/open" BM_QTextDocumentOpen/iterations:489 \
+    BM_PaintPage/iterations:489)
+row "  floor: its page's paint alone" "$(us "$(pick "$work/open" BM_PaintPage/iterations:489)")" \
+    "$(us "$(pick "$work/open" BM_QTextDocumentOpen/iterations:489)")" "${ratio}x" "-" "-" \
+    "${low}-${high}x"
+read -r ratio low high < <(ratios "$work/open" BM_QTextDocumentDraw/iterations:489 \
+    BM_PaintPage/iterations:489)
+row "  Qt's paint of the same page" "$(us "$(pick "$work/open" BM_PaintPage/iterations:489)")" \
+    "$(us "$(pick "$work/open" BM_QTextDocumentDraw/iterations:489)")" "${ratio}x" "-" "-" \
+    "${low}-${high}x"
 
 echo "uncompress ..." >&2
 medians "$bin/palmdoc_bench" --benchmark_filter=Lessons >"$work/palmdoc"
-ours="$(pick "$work/palmdoc" BM_UnCompressLessons)"
-ref="$(pick "$work/palmdoc" BM_InflateLessons)"
-faster "UnCompress every lesson (zlib)" "$ours" "$ref" 1.0
+compare faster "UnCompress every lesson (libdeflate)" "$work/palmdoc" \
+    BM_UnCompressLessons BM_LibdeflateLessons 1.4
+compare faster "UnCompress every lesson (zlib)" "$work/palmdoc" \
+    BM_UnCompressLessons BM_InflateLessons 1.0
 
 echo "search ..." >&2
-medians "$bin/search_bench" --benchmark_filter='FindsNothing|Floor' >"$work/search"
-ours="$(pick "$work/search" BM_SearchFindsNothing)"
-ref="$(pick "$work/search" BM_DecompressAndScanFloor)"
-within "search finding nothing (memchr)" "$ours" "$ref" 1.5
+medians "$bin/search_bench" --benchmark_filter='SearchFindsNothing|MemmemFloor' >"$work/search"
+compare within "search again finding nothing (memmem)" "$work/search" \
+    BM_SearchFindsNothing BM_MemmemFloor 3
+medians "$bin/search_bench" --benchmark_filter='FirstSearchFindsNothing|DecompressFloor' \
+    >"$work/first"
+compare within "first search finding nothing (decode)" "$work/first" \
+    BM_FirstSearchFindsNothing BM_DecompressFloor 1.2
 medians "$bin/search_bench" --benchmark_filter='ListEveryMatch|ListFloor' >"$work/list"
-ours="$(pick "$work/list" BM_ListEveryMatch/0)"
-ref="$(pick "$work/list" BM_ListFloor/0)"
-within "every match of \"the\" (memchr)" "$ours" "$ref" 3
-ours="$(pick "$work/list" BM_ListEveryMatch/1)"
-ref="$(pick "$work/list" BM_ListFloor/1)"
-within "every match of the Name (memchr)" "$ours" "$ref" 3
+compare within "every match of \"the\" (memchr)" "$work/list" \
+    BM_ListEveryMatch/0 BM_ListFloor/0 3
+compare within "every match of the Name (memchr)" "$work/list" \
+    BM_ListEveryMatch/1 BM_ListFloor/1 3
 
 echo "start-up ..." >&2
 platform=(QT_QPA_PLATFORM=offscreen)
@@ -173,16 +234,20 @@ for ((i = -1; i < rounds; ++i)); do  # a first round untimed: caches warm
         echo "$l" >>"$work/label.txt"
     fi
 done
+# CPU time (the third field), each reader run paired with the label run
+# that followed it.
+{
+    awk '{ print $3 }' "$work/reader.txt" | series reader
+    awk '{ print $3 }' "$work/label.txt" | series label
+} >"$work/start"
+compare within "start-up to the first frame (label)" "$work/start" reader label 1.15
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-start_ours="$(awk '{ print $1 }' "$work/reader.txt" | median)"
-start_ref="$(awk '{ print $1 }' "$work/label.txt" | median)"
 rss_ours="$(awk '{ print $2 }' "$work/reader.txt" | median)"
 rss_ref="$(awk '{ print $2 }' "$work/label.txt" | median)"
-within "start-up to the first frame (label)" "$start_ours" "$start_ref" 1.3
 rss_more=$(awk -v a="$rss_ours" -v b="$rss_ref" 'BEGIN { printf "%.1f", (a - b) / 1024 }')
 row "start-up peak RSS (label)" "$(awk -v k="$rss_ours" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
-    "$(awk -v k="$rss_ref" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "+${rss_more} MiB" "<= +8 MiB" \
-    "$(awk -v d="$rss_more" 'BEGIN { print (d <= 8) ? "yes" : "no" }')"
+    "$(awk -v k="$rss_ref" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "+${rss_more} MiB" "<= +5 MiB" \
+    "$(awk -v d="$rss_more" 'BEGIN { print (d <= 5) ? "yes" : "no" }')"
 
 echo "memory ..." >&2
 read -r first after < <("$bin/open_bench" --memory 2>/dev/null)
@@ -193,12 +258,10 @@ row "RSS after all 163 lessons (first)" "$(awk -v k="$after" 'BEGIN { printf "%.
 
 # Scrolling: the rows still in view keep their pixels, moved in the back
 # buffer; only the row that came into view is drawn (open_bench).
-scroll_ours="$(pick "$work/open" BM_ScrollOneRow)"
-scroll_ref="$(pick "$work/open" BM_RepaintPage)"
-faster "scroll one row (Psalm 119)" "$scroll_ours" "$scroll_ref" 8
+compare faster "scroll one row (Psalm 119)" "$work/open" BM_ScrollOneRow BM_RepaintPage 8
 
 echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
-printf '%-34s %12s %12s %8s %10s  %s\n' comparison ours reference ratio goal holds
+printf '%-38s %10s %10s %7s %13s %9s  %s\n' comparison ours reference ratio spread goal holds
 printf '%s\n' "${rows[@]}"
 exit "$failed"

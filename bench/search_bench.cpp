@@ -2,11 +2,17 @@
 //
 // BM_SearchFindsNothing is the worst case of Search Again: a pattern found
 // nowhere, so the lesson shown is searched whole, every other lesson is
-// loaded, decompressed and searched, and the lesson shown once more (the
-// real FindNextMatch over the built-in almanac). BM_DecompressAndScanFloor is
-// what any search must at least do: decompress every lesson and scan it with
-// memchr for the pattern's last byte. The ratio of the two is the matcher's
-// own cost.
+// searched, and the lesson shown once more (the real FindNextMatch over the
+// built-in almanac). Searches keep the lessons they decode, so this is a
+// search after the first; BM_MemmemFloor is what a search over decoded text
+// must at least do: memmem for the pattern over every lesson's decoded bytes.
+// The ratio of the two is the matcher's own cost.
+//
+// BM_FirstSearchFindsNothing is the same search with no lesson kept yet:
+// every other lesson is loaded, decompressed, kept and searched.
+// BM_DecompressFloor is what it must at least do: load (decompress and
+// check) every lesson. BM_DecompressAndScanFloor adds a memchr scan for the
+// pattern's last byte to that, the floor of a search that keeps nothing.
 //
 // BM_ListEveryMatch lists every match of a common pattern in the almanac
 // (ListAlmanacMatches, what `--search` and the results list do): "the" in
@@ -25,6 +31,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/almanac_setup.h"
@@ -50,7 +57,9 @@ bool Installed() {
     return installed;
 }
 
-void BM_SearchFindsNothing(benchmark::State& state) {
+// A search for kNowhere from lesson 1's start; with `first`, the lessons
+// kept by the search before are let go first (untimed).
+void SearchFindsNothing(benchmark::State& state, bool first) {
     if (!Installed()) {
         state.SkipWithError("the built-in almanac cannot be installed");
         return;
@@ -59,6 +68,11 @@ void BM_SearchFindsNothing(benchmark::State& state) {
     std::memcpy(pattern, kNowhere, sizeof(kNowhere));
     tav::Owned<uint8_t> shown(tav::LoadLesson(1, nullptr));
     for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            tav::ReleaseDecodedLessons();
+            state.ResumeTiming();
+        }
         tav::SearchFind find{};
         const int32_t result = tav::FindNextMatch(shown.get(), 1, tav::kDocumentStart, pattern,
                                                   tav::PatternScript::kHebrew, &find);
@@ -69,7 +83,75 @@ void BM_SearchFindsNothing(benchmark::State& state) {
         }
     }
 }
+
+void BM_SearchFindsNothing(benchmark::State& state) {
+    SearchFindsNothing(state, false);
+}
 BENCHMARK(BM_SearchFindsNothing)->Unit(benchmark::kMillisecond);
+
+void BM_FirstSearchFindsNothing(benchmark::State& state) {
+    SearchFindsNothing(state, true);
+}
+BENCHMARK(BM_FirstSearchFindsNothing)->Unit(benchmark::kMillisecond);
+
+// Every lesson decoded, each with its size (to its end marker).
+struct Decoded {
+    std::vector<tav::Owned<uint8_t>> documents;
+    std::vector<size_t> sizes;
+};
+
+const Decoded& DecodedLessons() {
+    static const Decoded decoded = [] {
+        Decoded d;
+        for (int32_t lesson = tav::kFirstLesson; lesson <= tav::kLastLesson; ++lesson) {
+            uint32_t size = 0;
+            tav::Owned<uint8_t> document(tav::LoadLesson(lesson, nullptr, &size));
+            if (document == nullptr)
+                continue;
+            d.documents.push_back(std::move(document));
+            d.sizes.push_back(size);
+        }
+        return d;
+    }();
+    return decoded;
+}
+
+void BM_MemmemFloor(benchmark::State& state) {
+    if (!Installed()) {
+        state.SkipWithError("the built-in almanac cannot be installed");
+        return;
+    }
+    const Decoded& decoded = DecodedLessons();
+    size_t hits = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < decoded.documents.size(); ++i) {
+            hits += memmem(decoded.documents[i].get(), decoded.sizes[i], kNowhere,
+                           sizeof(kNowhere) - 1) != nullptr;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    // A label, not a counter: bench/run.sh interleaves this case with others
+    // into one CSV file, whose columns all cases must share.
+    size_t bytes = 0;
+    for (size_t size : decoded.sizes)
+        bytes += size;
+    state.SetLabel(std::to_string(bytes) + " bytes");
+}
+BENCHMARK(BM_MemmemFloor)->Unit(benchmark::kMillisecond);
+
+void BM_DecompressFloor(benchmark::State& state) {
+    if (!Installed()) {
+        state.SkipWithError("the built-in almanac cannot be installed");
+        return;
+    }
+    for (auto _ : state) {
+        for (int32_t lesson = tav::kFirstLesson; lesson <= tav::kLastLesson; ++lesson) {
+            tav::Owned<uint8_t> document(tav::LoadLesson(lesson, nullptr));
+            benchmark::DoNotOptimize(document.get());
+        }
+    }
+}
+BENCHMARK(BM_DecompressFloor)->Unit(benchmark::kMillisecond);
 
 void BM_DecompressAndScanFloor(benchmark::State& state) {
     if (!Installed()) {
@@ -126,7 +208,7 @@ void BM_ListEveryMatch(benchmark::State& state) {
             break;
         }
     }
-    state.counters["matches"] = list.count;
+    state.SetLabel(std::string(listed.label) + ", " + std::to_string(list.count) + " matches");
     tav::ReleaseMatchList(&list);
 }
 BENCHMARK(BM_ListEveryMatch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

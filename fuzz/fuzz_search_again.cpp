@@ -101,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     tav::ReleaseMatchList(&matches);
     tav::Free(shown);
+    // The lessons the searches kept decoded are this input's almanac's, which
+    // goes now, as ReleaseAlmanac lets them go in the reader.
+    tav::ReleaseDecodedLessons();
     Check(tav::AllocLiveBlocks() == live);
     tav::gPlatform = tav::Platform{};
     return 0;

@@ -14,7 +14,7 @@ packages=(
 )
 # To build and run every test, the sanitizer build, the fuzzers and the benchmarks.
 if [[ "$profile" == "test" ]]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev clang clang-format libclang-rt-14-dev faketime
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libdeflate-dev clang clang-format libclang-rt-14-dev faketime
                xvfb xclip weston wl-clipboard
                desktop-file-utils appstream dpkg-dev lintian)
 fi

@@ -7,6 +7,7 @@
 #include "platform/file_io.h"
 #include "platform/pack_resources.h"
 #include "platform/platform.h"
+#include "search/search_lessons.h"
 
 namespace tav {
 namespace {
@@ -66,6 +67,8 @@ int InstallAlmanac(const char* path, EmbeddedBytes embedded, std::string* messag
 }
 
 void ReleaseAlmanac() {
+    // The lessons searches keep decoded are those of the almanac going away.
+    ReleaseDecodedLessons();
     if (gPlatform.resources == &gPack)
         gPlatform.resources = nullptr;
     gPack = PackResources{};

@@ -1,5 +1,6 @@
 #include "search/matcher.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/alloc.h"
@@ -48,6 +49,51 @@ constexpr uint8_t Upper(uint8_t byte) {
     return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte & ~0x20) : byte;
 }
 
+// Sixteen bytes compared at once (the compiler's vector types: SSE2 on
+// x86-64, NEON on ARM, plain code elsewhere).
+using Block = uint8_t __attribute__((vector_size(16)));
+
+Block LoadBlock(const uint8_t* at) {
+    Block block;
+    std::memcpy(&block, at, sizeof(block));
+    return block;
+}
+
+bool AnyLane(Block lanes) {
+    uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof(halves));
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The nearest position s below `end` (and at least 1) where `text` holds
+// `before` and then `last`, or -1. A byte as frequent as a common letter is
+// everywhere; the pair of a pattern's last two bytes is rare, so looking
+// for the pair skips nearly every place a search for the last byte alone
+// would stop at.
+int64_t PairBefore(const uint8_t* text, int64_t end, uint8_t before, uint8_t last) {
+    int64_t s = end - 1;
+    const Block wantLast = {last, last, last, last, last, last, last, last,
+                            last, last, last, last, last, last, last, last};
+    const Block wantBefore = {before, before, before, before, before, before, before, before,
+                              before, before, before, before, before, before, before, before};
+    // Positions s - 15 .. s at once, while the byte before the lowest is text.
+    for (; s >= 16; s -= 16) {
+        const auto hit = static_cast<Block>((LoadBlock(text + s - 15) == wantLast) &
+                                            (LoadBlock(text + s - 16) == wantBefore));
+        if (!AnyLane(hit))
+            continue;
+        for (int lane = 15; lane >= 0; --lane) {
+            if (hit[lane] != 0)
+                return s - 15 + lane;
+        }
+    }
+    for (; s >= 1; --s) {
+        if (text[s] == last && text[s - 1] == before)
+            return s;
+    }
+    return -1;
+}
+
 }  // namespace
 
 const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_t* scanStart,
@@ -59,11 +105,29 @@ const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_
     // compared with the capitals of both sides lowered.
     const uint8_t last = foldCase ? Lower(pattern[n - 1]) : pattern[n - 1];
     const uint8_t lastOther = foldCase ? Upper(last) : last;
+    // The candidates (positions of the last byte) are found many bytes at a
+    // time: where the byte before the last is a plain byte too, by the pair
+    // of them; else by memrchr for the last byte, and folded, by one memrchr
+    // for each case, the nearer hit tried first and only the scan that gave
+    // it going on.
+    const bool byPair =
+        !foldCase && n >= 2 && pattern[n - 2] != kAnyByte && pattern[n - 2] != kAnyRun;
+    const uint8_t beforeLast = byPair ? pattern[n - 2] : 0;
+    const auto before = [&](uint8_t byte, int64_t end) -> int64_t {
+        if (byPair)
+            return PairBefore(text, end, beforeLast, byte);
+        const void* hit = end > 0 ? memrchr(text, byte, static_cast<size_t>(end)) : nullptr;
+        return hit != nullptr ? static_cast<const uint8_t*>(hit) - text : -1;
+    };
+    const int64_t end = scanStart - text + 1;
+    int64_t nextLast = before(last, end);
+    int64_t nextOther = lastOther != last ? before(lastOther, end) : -1;
     // Positions are indices into `text`, so that the comparison may step
     // one before the text without forming a pointer there.
-    for (int64_t s = scanStart - text; s >= 0; --s) {
-        if (text[s] != last && text[s] != lastOther)
-            continue;
+    for (;;) {
+        const int64_t s = std::max(nextLast, nextOther);
+        if (s < 0)
+            return nullptr;
         int32_t q = n - 2;
         int64_t r = s - 1;
         for (;;) {
@@ -95,8 +159,11 @@ const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_
             --q;
             --r;
         }
+        if (nextLast == s)
+            nextLast = before(last, s);
+        else
+            nextOther = before(lastOther, s);
     }
-    return nullptr;
 }
 
 uint16_t SearchInDocument(const uint8_t* document, uint16_t start, uint8_t* pattern,

@@ -14,7 +14,8 @@
 // each part before a '*' at its nearest position before the part after it,
 // so every '*' spans as few bytes as it can. A match never spans two records.
 //
-// Cost: the last pattern byte is looked for first and the rest compared
+// Cost: the last pattern byte is looked for first (memrchr, many bytes at a
+// time) and the rest compared
 // backwards only where it occurs; a '*' ends the scan of its part either way,
 // so a search costs at most (text length) x (pattern length) comparisons.
 // Nothing is cached between searches.

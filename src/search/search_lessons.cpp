@@ -1,5 +1,8 @@
 #include "search/search_lessons.h"
 
+#include <cstring>
+#include <utility>
+
 #include "platform/alloc.h"
 #include "search/matcher.h"
 #include "store/document.h"
@@ -11,20 +14,66 @@ namespace tav {
 
 namespace {
 
-// Loads lesson `lesson` for a search: kOk with the document (owned by the
-// caller), kOk with nullptr for a lesson to pass over, or kNoMemory.
-int32_t LoadForSearch(int32_t lesson, uint8_t** document) {
-    const int64_t failures = AllocFailures();
-    Owned<uint8_t> loaded(LoadLesson(lesson, nullptr));
+// The lessons searches have decoded, kept for the next search: decoding is
+// nearly all of a search's cost, and the whole almanac decoded is about
+// 0.4 MB. Owned here alone, released by ReleaseDecodedLessons.
+struct DecodedLessons {
+    uint8_t* documents[kLastLesson + 1];  // by lesson number; nullptr when not kept
+    uint32_t sizes[kLastLesson + 1];      // each document's buffer size
+    uint32_t bytes;                       // their sum
+};
+DecodedLessons gDecoded{};
+
+// What the kept lessons may take; a lesson past it is searched and freed.
+constexpr uint32_t kDecodedLimit = 2u << 20;
+
+// Lesson `lesson` for a search, into *document: the kept copy, or a newly
+// loaded one (then kept when there is room, else handed to *held, which
+// owns it). kOk with nullptr for a lesson to pass over, or kNoMemory.
+int32_t LoadForSearch(int32_t lesson, const uint8_t** document, Owned<uint8_t>* held) {
     *document = nullptr;
+    if (gDecoded.documents[lesson] != nullptr) {
+        *document = gDecoded.documents[lesson];
+        return kOk;
+    }
+    const int64_t failures = AllocFailures();
+    uint32_t size = 0;
+    Owned<uint8_t> loaded(LoadLesson(lesson, nullptr, &size));
     if (loaded == nullptr)
         return AllocFailures() != failures ? kNoMemory : kOk;
-    if (CanLayOutDocument(loaded.get()))
-        *document = loaded.release();
+    // A lesson that cannot be laid out is loaded again by the next search,
+    // so that whatever its loading reports is reported again.
+    if (!CanLayOutDocument(loaded.get()))
+        return kOk;
+    *document = loaded.get();
+    if (size <= kDecodedLimit - gDecoded.bytes) {
+        gDecoded.documents[lesson] = loaded.release();
+        gDecoded.sizes[lesson] = size;
+        gDecoded.bytes += size;
+    } else {
+        *held = std::move(loaded);
+    }
     return kOk;
 }
 
+// A block of the caller's own holding lesson `lesson` as `document` (from
+// LoadForSearch) holds it, or nullptr when memory ran out.
+uint8_t* OwnCopy(int32_t lesson, const uint8_t* document, Owned<uint8_t>* held) {
+    if (*held != nullptr)
+        return held->release();
+    auto* copy = static_cast<uint8_t*>(Alloc(gDecoded.sizes[lesson]));
+    if (copy != nullptr)
+        std::memcpy(copy, document, gDecoded.sizes[lesson]);
+    return copy;
+}
+
 }  // namespace
+
+void ReleaseDecodedLessons() {
+    for (uint8_t* document : gDecoded.documents)
+        Free(document);
+    gDecoded = DecodedLessons{};
+}
 
 SearchPoint SearchStartPoint(const TextView* view, bool atHighlight) {
     if (view == nullptr || view->document == nullptr || view->lines == nullptr)
@@ -66,6 +115,9 @@ int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoint st
     };
     const auto finish = [&](int32_t result) {
         ReleaseMatchList(&list);
+        // Memory is short: the kept lessons go first.
+        if (result == kNoMemory)
+            ReleaseDecodedLessons();
         return result;
     };
 
@@ -84,16 +136,18 @@ int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoint st
             break;
         // A lesson that could not be had for lack of memory is not passed
         // over: "Not Found!" would be a wrong answer.
-        uint8_t* loaded = nullptr;
-        if (LoadForSearch(lesson, &loaded) != kOk)
+        const uint8_t* document = nullptr;
+        Owned<uint8_t> held;
+        if (LoadForSearch(lesson, &document, &held) != kOk)
             return finish(kNoMemory);
-        Owned<uint8_t> document(loaded);
         if (document == nullptr)
             continue;
-        const int32_t result = search(document.get(), kDocumentStart);
+        const int32_t result = search(document, kDocumentStart);
         if (result == kFindFound) {
             find->lesson = static_cast<uint16_t>(lesson);
-            find->document = document.release();
+            find->document = OwnCopy(lesson, document, &held);
+            if (find->document == nullptr)
+                return finish(kNoMemory);
         }
         if (result != kFindNone)
             return finish(result);
@@ -111,14 +165,14 @@ int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoint st
 int32_t ListAlmanacMatches(uint8_t* pattern, PatternScript script, MatchList* out) {
     out->count = 0;
     for (int32_t lesson = kFirstLesson; lesson <= kLastLesson; ++lesson) {
-        uint8_t* loaded = nullptr;
-        if (LoadForSearch(lesson, &loaded) != kOk)
+        const uint8_t* document = nullptr;
+        Owned<uint8_t> held;
+        if (LoadForSearch(lesson, &document, &held) != kOk ||
+            (document != nullptr && AppendDocumentMatches(document, static_cast<uint16_t>(lesson),
+                                                          pattern, script, out) != kOk)) {
+            ReleaseDecodedLessons();
             return kNoMemory;
-        Owned<uint8_t> document(loaded);
-        if (document != nullptr &&
-            AppendDocumentMatches(document.get(), static_cast<uint16_t>(lesson), pattern, script,
-                                  out) != kOk)
-            return kNoMemory;
+        }
     }
     return kOk;
 }
@@ -128,6 +182,8 @@ int32_t FindPreviousMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoin
     MatchList list{};
     const auto finish = [&](int32_t result) {
         ReleaseMatchList(&list);
+        if (result == kNoMemory)
+            ReleaseDecodedLessons();
         return result;
     };
     const auto found = [&](const Match& m, uint16_t lesson, uint8_t* document) {
@@ -150,17 +206,20 @@ int32_t FindPreviousMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoin
         lesson = IsLessonNumber(lesson) && lesson > kFirstLesson ? lesson - 1 : kLastLesson;
         if (lesson == shownLesson)
             break;
-        uint8_t* loaded = nullptr;
-        if (LoadForSearch(lesson, &loaded) != kOk)
+        const uint8_t* document = nullptr;
+        Owned<uint8_t> held;
+        if (LoadForSearch(lesson, &document, &held) != kOk)
             return finish(kNoMemory);
-        Owned<uint8_t> document(loaded);
         if (document == nullptr)
             continue;
-        if (ListDocumentMatches(document.get(), pattern, script, &list) != kOk)
+        if (ListDocumentMatches(document, pattern, script, &list) != kOk)
             return finish(kNoMemory);
-        if (list.count != 0)
-            return found(list.items[list.count - 1], static_cast<uint16_t>(lesson),
-                         document.release());
+        if (list.count != 0) {
+            uint8_t* copy = OwnCopy(lesson, document, &held);
+            if (copy == nullptr)
+                return finish(kNoMemory);
+            return found(list.items[list.count - 1], static_cast<uint16_t>(lesson), copy);
+        }
     }
 
     // Round again to the lesson shown: its last match.

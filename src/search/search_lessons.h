@@ -3,9 +3,11 @@
 // from 163 to 1), then of the whole lesson shown.
 //
 // Showing a find (making its lesson current, scrolling, highlighting) is the
-// application's: this only finds it. Cost: a search that finds nothing loads
-// and decompresses every other lesson once, one at a time, each freed before
-// the next is loaded, so at most two documents are held at once.
+// application's: this only finds it. Cost: the first search that finds
+// nothing loads and decompresses every other lesson once; the lessons
+// decoded are kept (about 0.4 MB for the whole almanac, at most 2 MiB) for
+// the searches after it, which then only scan. A search that runs out of
+// memory releases them, and so does a change of almanac.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,10 @@ struct SearchFind {
 // every lesson 1..163 "other".
 int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoint start,
                       uint8_t* pattern, PatternScript script, SearchFind* find);
+
+// Releases the lessons searches keep decoded. Called when the almanac
+// changes (the next search decodes the new one) and when memory runs short.
+void ReleaseDecodedLessons();
 
 // Every match of `pattern` in the almanac, lessons 1 to 163 in turn, each
 // lesson's matches in reading order (each Match names its lesson), into

@@ -1,5 +1,7 @@
 #include "state/app_state.h"
 
+#include "search/search_lessons.h"
+
 namespace tav {
 
 AppState gApp{};
@@ -14,6 +16,7 @@ void ResetAppState() {
 void ResetProgramState() {
     ResetAppState();
     gSwitches = Switches{};
+    ReleaseDecodedLessons();
 }
 
 }  // namespace tav

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace tav {
 
@@ -28,9 +29,9 @@ bool ReadRecord(const uint8_t* at, DocumentRecord* out) {
     if (at[0] == 0)
         return false;
     const uint8_t* text = at + 2;
-    uint32_t length = 0;
-    while (text[length] != 0)
-        ++length;
+    // strlen scans many bytes at a time; every search and layout walks the
+    // records this way.
+    const auto length = static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(text)));
     *out = DocumentRecord{at, at[0], at[1], text, length, text + length + 1};
     return true;
 }

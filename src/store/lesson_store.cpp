@@ -1,5 +1,8 @@
 #include "store/lesson_store.h"
 
+#include <bit>
+#include <cstring>
+
 #include "store/document.h"
 
 #include "platform/alloc.h"
@@ -15,6 +18,41 @@ void SetError(int32_t* error, int32_t code) {
     if (error != nullptr)
         *error = code;
 }
+
+// The bytes of `word` that start a token (1..8 or 0x80 and above) marked
+// by their high bit; the others (0 and 9..0x7F) stand for themselves.
+constexpr uint64_t TokenBytes(uint64_t word) {
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    // With every high bit set no byte borrows from the next: a byte below
+    // 0x80 keeps its high bit through "- 9" only when it is 9 or more, and
+    // through "- 1" only when it is not 0.
+    const uint64_t below9 = ~((word | kHigh) - 9 * kOnes) & kHigh;
+    const uint64_t zero = ~((word | kHigh) - kOnes) & kHigh;
+    return (word & kHigh) | (below9 & ~zero);
+}
+
+// Every byte value in every place of a word, beside plain bytes and beside
+// token bytes, is marked as a byte-at-a-time test would mark it.
+constexpr bool TokenBytesMarkEachByte() {
+    for (uint64_t b = 0; b < 256; ++b) {
+        const bool token = (b >= 1 && b <= 8) || b >= 0x80;
+        for (int place = 0; place < 8; ++place) {
+            const uint64_t shift = 8u * static_cast<uint64_t>(place);
+            for (const uint64_t fill : {uint64_t{'a'}, uint64_t{0}, uint64_t{0x80}, uint64_t{9}}) {
+                const uint64_t others = fill * 0x0101010101010101u & ~(uint64_t{0xFF} << shift);
+                const uint64_t marks = TokenBytes(others | (b << shift));
+                const bool fillToken = (fill >= 1 && fill <= 8) || fill >= 0x80;
+                const uint64_t othersMarked =
+                    fillToken ? 0x8080808080808080u & ~(uint64_t{0xFF} << shift) : 0;
+                if (marks != ((token ? uint64_t{0x80} << shift : 0) | othersMarked))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(TokenBytesMarkEachByte());
 
 }  // namespace
 
@@ -38,6 +76,66 @@ uint8_t* UnCompress(const uint8_t* in, uint32_t c, uint32_t u, int32_t* error, u
     uint8_t* out = buffer;
     uint8_t* const outLimit = buffer + u;
     bool broken = false;  // a token reached outside the input or the output
+
+    // While the input holds 8 plain bytes and a whole token more (at most 9
+    // bytes) before inLimit, and 24 bytes of output room remain (8 plain
+    // bytes, then a token's at most 10, copied in chunks of up to 16), no
+    // token needs a bounds check of its own: the loop's test is the only
+    // one. Each turn copies the plain bytes up to the next token as one
+    // 8-byte word, then decodes that token. The rest, near either end,
+    // takes the careful path below, which clips at the output's end.
+    constexpr ptrdiff_t kTurnIn = 17;
+    constexpr ptrdiff_t kTurnOut = 24;
+    while (inLimit - inPos >= kTurnIn && outLimit - out >= kTurnOut) {
+        uint64_t word = 0;
+        std::memcpy(&word, inPos, 8);
+        std::memcpy(out, inPos, 8);
+        const uint64_t tokens = TokenBytes(word);
+        if (tokens == 0) {
+            inPos += 8;
+            out += 8;
+            continue;
+        }
+        const int plain = (std::endian::native == std::endian::little ? std::countr_zero(tokens)
+                                                                      : std::countl_zero(tokens)) /
+                          8;
+        inPos += plain;
+        out += plain;
+        const uint8_t b = *inPos++;
+        if (b <= 0x08) {
+            // A literal run: 8 bytes copied, b of them kept.
+            std::memcpy(out, inPos, 8);
+            out += b;
+            inPos += b;
+        } else if (b <= 0xBF) {
+            const uint32_t pair = (uint32_t{b} << 8) | *inPos++;
+            const uint32_t distance = (pair >> 3) & 0x7FF;
+            const uint32_t length = (pair & 7) + 3;
+            if (distance == 0 || distance > static_cast<uint32_t>(out - buffer)) {
+                broken = true;
+                break;
+            }
+            const uint8_t* from = out - distance;
+            if (distance >= 8) {
+                // Eight bytes at a time: each chunk reads only bytes written
+                // before it (at least 8 back), so the copy stays the
+                // repetition an overlapping reference means.
+                std::memcpy(out, from, 8);
+                std::memcpy(out + 8, from + 8, 8);
+            } else {
+                // Closer than 8 bytes, the source runs into what this very
+                // copy writes: byte by byte.
+                for (uint32_t k = 0; k < length; ++k)
+                    out[k] = from[k];
+            }
+            out += length;
+        } else {
+            // A space followed by a character of 0x40..0x7F.
+            out[0] = 0x20;
+            out[1] = b ^ 0x80;
+            out += 2;
+        }
+    }
 
     while (!broken && inPos < inLimit && out < outLimit) {
         const uint8_t b = *inPos++;

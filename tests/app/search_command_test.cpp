@@ -156,10 +156,11 @@ TEST_F(SearchCommandTest, TheLessonShownIsSearchedWholeLast) {
     EXPECT_EQ(gApp.mainView->topRow, 1);
 
     // The only match, highlighted: found again, the same way, after all
-    // other lessons.
+    // other lessons. The two that exist were kept decoded by the first
+    // search; only the 160 missing ones are asked for again.
     resources.asked.clear();
     EXPECT_EQ(SearchAgain(kMainWindow), 1);
-    EXPECT_EQ(resources.asked.size(), 162u);
+    EXPECT_EQ(resources.asked.size(), 160u);
     EXPECT_TRUE(shell.boxes.empty());
     EXPECT_EQ(Highlighted(), "needle");
     EXPECT_EQ(gApp.mainView->topRow, 1);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/alloc.h"
+#include "search/search_lessons.h"
 #include "store/display_text.h"
 
 namespace tav::test {
@@ -61,12 +62,14 @@ class AllocationFailure {
 // made. A run that leaves blocks allocated fails the test, naming the
 // allocation; so does a run that never arms its failure. Stops at the first
 // run with a failed expectation, so one fault is reported once.
-// The conversion buffer is a cache kept between operations: each run starts
-// and ends without it, so its growth is counted with the run's own blocks.
+// The conversion buffer and the lessons searches keep decoded are caches
+// kept between operations: each run starts and ends without them, so what
+// they gain is counted with the run's own blocks.
 template <typename Run>
 int32_t ForEveryAllocationFailing(Run run, int32_t limit = 100000) {
     for (int32_t n = 1; n <= limit; ++n) {
         ReleaseConversionBuffer(&gConversion);
+        ReleaseDecodedLessons();
         const int64_t live = AllocLiveBlocks();
         bool reached = false;
         {
@@ -82,6 +85,7 @@ int32_t ForEveryAllocationFailing(Run run, int32_t limit = 100000) {
             }
         }
         ReleaseConversionBuffer(&gConversion);
+        ReleaseDecodedLessons();
         EXPECT_EQ(AllocLiveBlocks(), live) << "blocks left with allocation " << n << " failing";
         if (!reached || ::testing::Test::HasFailure())
             return n - 1;

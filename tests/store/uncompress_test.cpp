@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "app/almanac_setup.h"
 #include "fakes/core_fixture.h"
+#include "platform/resources.h"
 #include "store/lesson_store.h"
 #include "store/palmdoc_model.h"
 
@@ -166,6 +168,85 @@ TEST_F(UnCompressTest, AgreesWithTheModelOnRandomStreams) {
             ASSERT_EQ(code, u == 0 ? kLoadEmpty : kLoadBufferError) << round;
         }
     }
+}
+
+// Longer random streams than above, so that most tokens take the decoder's
+// unchecked middle path (far from either end) and its 8-byte copies meet
+// every distance, overlapping ones included, and the output's end.
+TEST_F(UnCompressTest, AgreesWithTheModelOnLongStreams) {
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 3000; ++round) {
+        const size_t length = 16 + rng() % 400;
+        Bytes stream;
+        size_t made = 0;  // output so far, to keep most distances inside it
+        while (stream.size() < length) {
+            const uint32_t pick = rng() % 5;
+            if (pick == 0 && made > 0) {
+                const uint32_t distance =
+                    1 + rng() % std::min<size_t>(made + (rng() % 8 == 0), 2047);
+                const uint32_t word = 0x8000 | (distance << 3) | (rng() % 8);
+                stream.push_back(static_cast<uint8_t>(word >> 8));
+                stream.push_back(static_cast<uint8_t>(word));
+                made += 3 + (word & 7);
+            } else if (pick == 1) {
+                const uint8_t n = static_cast<uint8_t>(1 + rng() % 8);
+                stream.push_back(n);
+                for (uint8_t k = 0; k < n; ++k)
+                    stream.push_back(static_cast<uint8_t>(rng()));
+                made += n;
+            } else if (pick == 2) {
+                stream.push_back(static_cast<uint8_t>(0xC0 + rng() % 0x40));
+                made += 2;
+            } else {
+                stream.push_back(static_cast<uint8_t>(0x09 + rng() % 0x77));
+                made += 1;
+            }
+        }
+        // Cut anywhere (perhaps inside a token), and a size about what the
+        // stream makes: short, exact or long.
+        stream.resize(length);
+        const ModelResult whole = ModelDecode(stream, SIZE_MAX);
+        const auto u = static_cast<uint32_t>(
+            std::max<int64_t>(0, static_cast<int64_t>(whole.out.size()) + rng() % 21 - 10));
+        const ModelResult model = ModelDecode(stream, u);
+        const bool modelOk = u != 0 && !model.broken && model.out.size() == u;
+
+        Owned<uint8_t> heap(static_cast<uint8_t*>(Alloc(length)));
+        std::copy(stream.begin(), stream.end(), heap.get());
+        int32_t code = 0;
+        Owned<uint8_t> doc(UnCompress(heap.get(), static_cast<uint32_t>(length), u, &code));
+        ASSERT_EQ(doc != nullptr, modelOk) << "round " << round;
+        if (modelOk) {
+            ASSERT_TRUE(std::equal(model.out.begin(), model.out.end(), doc.get())) << round;
+            ASSERT_EQ(doc.get()[u], 0) << round;
+        } else {
+            ASSERT_EQ(code, u == 0 ? kLoadEmpty : kLoadBufferError) << round;
+        }
+    }
+}
+
+// Every lesson of the built-in almanac decodes to what the plain model
+// decoder makes of the same bytes.
+TEST_F(UnCompressTest, EveryLessonDecodesAsTheModelDoes) {
+    std::string message;
+    ASSERT_EQ(InstallAlmanac(nullptr, EmbeddedAlmanac(), &message), 0) << message;
+    for (int32_t lesson = kFirstLesson; lesson <= kLastLesson; ++lesson) {
+        ResourceData data{};
+        ASSERT_EQ(gPlatform.resources->FindData(static_cast<uint16_t>(1000 + lesson), &data),
+                  kResourceFound);
+        const uint32_t u = ReadBigEndian16(data.bytes + 8);
+        const uint32_t c =
+            std::min<uint32_t>(ReadBigEndian16(data.bytes + 6), data.size - kResourceHeaderSize);
+        const Bytes packed(data.bytes + kResourceHeaderSize, data.bytes + kResourceHeaderSize + c);
+        const ModelResult model = ModelDecode(packed, u);
+        ASSERT_FALSE(model.broken) << lesson;
+        ASSERT_EQ(model.out.size(), u) << lesson;
+        Bytes decoded;
+        int32_t code = 0;
+        ASSERT_TRUE(Decode(packed, u, &decoded, &code)) << lesson << " code " << code;
+        EXPECT_EQ(decoded, model.out) << "lesson " << lesson;
+    }
+    ReleaseAlmanac();
 }
 
 }  // namespace
