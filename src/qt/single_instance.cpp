@@ -646,10 +646,10 @@ void InstanceServer::OnNewConnection() {
         caller->fd = fd;
         caller->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(caller->notifier.get(), &QSocketNotifier::activated, this,
-                [this, fd] { OnCallerReadable(fd); });
+                [this, fd] { Hear(fd, false); });
         caller->timer = std::make_unique<QTimer>();
         caller->timer->setSingleShot(true);
-        connect(caller->timer.get(), &QTimer::timeout, this, [this, fd] { LetGo(fd); });
+        connect(caller->timer.get(), &QTimer::timeout, this, [this, fd] { Hear(fd, true); });
         caller->timer->start(kCallerTimeoutMs);
         callers_[fd] = std::move(caller);
     }
@@ -664,17 +664,21 @@ void InstanceServer::LetGo(int fd) {
         ResumeListening();
 }
 
-void InstanceServer::OnCallerReadable(int fd) {
+void InstanceServer::Hear(int fd, bool timeUp) {
     const auto it = callers_.find(fd);
     if (it == callers_.end())
         return;
     Caller& caller = *it->second;
+    // Read first even when the time is up: a request that came while this
+    // copy was busy elsewhere (its timer and the caller's words both waiting
+    // for the loop) was said in time.
     const bool open = ReadWhatCame(fd, &caller.received, kMaxRequestLine);
     size_t length = 0;
     const RequestLine found =
         FindRequestLine(caller.received.constData(), caller.received.size(), &length);
-    // Let go: more than a request of ours, or closed before a whole one came.
-    if (found == RequestLine::kTooLong || (!open && found != RequestLine::kWhole)) {
+    // Let go: more than a request of ours, closed before a whole one came,
+    // or silent for too long.
+    if (found == RequestLine::kTooLong || (found != RequestLine::kWhole && (!open || timeUp))) {
         LetGo(fd);
         return;
     }

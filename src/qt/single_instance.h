@@ -158,7 +158,9 @@ class InstanceServer : public QObject {
     struct Caller;
 
     void OnNewConnection();
-    void OnCallerReadable(int fd);
+    // Reads what caller `fd` said and answers a whole request; lets it go
+    // when it said too much, hung up, or (`timeUp`) has said nothing whole.
+    void Hear(int fd, bool timeUp);
     void LetGo(int fd);
     // Stops taking calls for a moment (no descriptor to take one with).
     void PauseListening();

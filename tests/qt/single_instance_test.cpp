@@ -34,19 +34,23 @@ namespace {
 
 // A running copy in a thread of its own: it holds `lockPath` from the
 // start, listens on `name` after `startMs` (0: at once, -1: never), answers
-// every request with `answer`, and goes after `lifeMs`.
+// every request with `answer` (taking `busyMs` over the first one), and goes
+// after `lifeMs`.
 class OtherCopy {
   public:
-    OtherCopy(QString name, QString lockPath, QByteArray answer, int lifeMs, int startMs = 0)
+    OtherCopy(QString name, QString lockPath, QByteArray answer, int lifeMs, int startMs = 0,
+              int busyMs = 0)
         : thread_([=, this] {
               StartLock lock(lockPath);
               held_ = lock.TryLock() == StartLock::Try::kTaken;
               QEventLoop loop;
-              InstanceServer server([this, answer](const QByteArray& request) {
+              InstanceServer server([this, answer, busyMs](const QByteArray& request) {
                   // A quit that was answered asks how the copy is doing
                   // while it waits for it to go.
                   if (request == kRequestState)
                       return QByteArray(kAnswerRunning);
+                  if (requests_ == 0)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
                   requests_ += 1;
                   last_ = request;
                   return answer;
@@ -336,6 +340,34 @@ TEST_F(RunningCopyTest, SilentCallersAreLetGoAndCapped) {
     EXPECT_EQ(answer, "today");
     for (int fd : silent)
         ::close(fd);
+}
+
+// A caller that spoke in time is heard even when the copy was busy with
+// another launch for longer than a silent caller is given: its words and
+// its time running out reach the copy's loop together, and the words win.
+TEST_F(RunningCopyTest, ACallerThatSpokeWhileTheCopyWasBusyIsAnswered) {
+    const int busyMs = InstanceServer::kCallerTimeoutMs + 700;
+    OtherCopy running(name, lockPath, "today", 6000, 0, busyMs);
+    ASSERT_TRUE(running.listening());
+    const QByteArray path = QFile::encodeName(name);
+    // This caller is taken at once and says nothing yet.
+    const int late = Connect(path);
+    ASSERT_GE(late, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Another launch keeps the copy busy...
+    std::thread busy([this] { ContactRunningCopy(name, kRequestLaunch, 5000, nullptr); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // ...while the first caller says its request, well within its time.
+    const QByteArray request = QByteArray(kRequestLaunch) + '\n';
+    ASSERT_EQ(::send(late, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL),
+              request.size());
+    pollfd answer{late, POLLIN, 0};
+    ASSERT_EQ(::poll(&answer, 1, busyMs + 3000), 1);
+    char reply[16] = {};
+    EXPECT_EQ(::recv(late, reply, sizeof reply - 1, 0), 6) << "answered, not hung up on";
+    EXPECT_STREQ(reply, "today\n");
+    busy.join();
+    ::close(late);
 }
 
 // With the descriptor table full, the copy cannot take a call: it waits a
