@@ -32,6 +32,7 @@ constexpr DialogControl kFontControls[] = {
     {kBase1488Id, ControlKind::kRadioButton, 0, 116, 31, 29, 10, u"5D0", 0},
     {kSizeListId, ControlKind::kSimpleCombo, kStyleSorted | kStyleVerticalScroll, 120, 44, 25, 56,
      u"Size", 0},
+    {kSampleLabelId, ControlKind::kLabel, 0, 7, 95, 100, 10, u"Sample", 0},
     {kSampleId, ControlKind::kEdit, kStyleMultiLine | kStyleRight | kStyleReadOnly, 7, 106, 138, 50,
      nullptr, 0},
 };

@@ -35,6 +35,7 @@ constexpr int32_t kBase1488Id = 1005;
 constexpr int32_t kSizeListId = 1006;
 // The label that says what the two radio buttons choose.
 constexpr int32_t kBaseLabelId = 1007;
+constexpr int32_t kSampleLabelId = 1008;
 
 // The dialog's template.
 extern const DialogTemplate kFontDialog;

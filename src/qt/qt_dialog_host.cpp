@@ -1,6 +1,7 @@
 #include "qt/qt_dialog_host.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -688,6 +689,9 @@ class QtDialogHost::Dialog final : public QDialog {
         if (control.Field() != nullptr)
             control.Field()->setAccessibleName(name);
         control.FocusTarget()->setAccessibleName(name);
+        // A several-line edit shows its text in a viewport of its own.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(control.widget()))
+            area->viewport()->setAccessibleName(name);
     }
 
     // A several-line edit of a dialog lets Tab move on, as a dialog's fields
@@ -783,6 +787,7 @@ class QtDialogHost::Dialog final : public QDialog {
                 auto* list = new QListWidget(box);
                 column->addWidget(edit);
                 column->addWidget(list, 1);
+                box->setAccessibleName(text);
                 list->setAccessibleName(text);
                 edit->setAccessibleName(text);
                 SelectWhatIsTyped(edit, list);

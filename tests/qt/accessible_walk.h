@@ -25,7 +25,10 @@ inline std::vector<std::string> UnnamedInterfaces(QAccessibleInterface* root, in
         if (!a->state().invisible && a->text(QAccessible::Name).isEmpty())
             unnamed.push_back(
                 "role " + std::to_string(a->role()) + " of " +
-                (a->object() != nullptr ? a->object()->metaObject()->className() : "an item"));
+                (a->object() != nullptr ? a->object()->metaObject()->className() : "an item") +
+                (a->parent() != nullptr && a->parent()->object() != nullptr
+                     ? std::string(" in ") + a->parent()->object()->metaObject()->className()
+                     : std::string()));
         for (int i = 0; i < a->childCount(); ++i)
             todo.push_back(a->child(i));
     }

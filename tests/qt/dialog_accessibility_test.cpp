@@ -134,6 +134,8 @@ TEST_F(DialogAccessibilityTest, TheKeyboardIsAButtonPerKey) {
 TEST_F(DialogAccessibilityTest, EveryInterfaceOfTheDialogsIsNamed) {
     Start();
     WithDialog(kCmdAbout, [&](QDialog* dialog) { ExpectAllNamed(dialog, 4); });
+    // The font dialog: its lists, size field and sample are named by their labels.
+    WithDialog(kCmdFont, [&](QDialog* dialog) { ExpectAllNamed(dialog, 8); });
 
     // A message box with a question and three answers.
     qt::QtShell desktop;
