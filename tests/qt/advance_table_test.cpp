@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/almanac_setup.h"
-#include "fakes/fake_shell.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
+#include "qt/embedded_almanac_test.h"
 #include "qt/qt_surface.h"
 #include "state/app_state.h"
 #include "store/display_text.h"
@@ -107,8 +107,6 @@ class DirectSurface final : public Surface {
     QtSurface inner_;
 };
 
-using ViewPointer = std::unique_ptr<TextView, void (*)(TextView*)>;
-
 struct Config {
     const char16_t* face;  // empty: the desktop's default family
     int32_t letterBase;
@@ -130,23 +128,7 @@ std::string Entry(const LineEntry& e) {
            std::to_string(e.attribute) + "}";
 }
 
-class AdvanceTableTest : public ::testing::Test {
-  protected:
-    FakeShell shell;
-
-    void SetUp() override {
-        ResetPlatform();
-        std::string message;
-        ASSERT_EQ(InstallAlmanac(nullptr, EmbeddedAlmanac(), &message), 0) << message;
-        gPlatform.shell = &shell;
-    }
-
-    void TearDown() override {
-        ReleaseAlmanac();
-        ReleaseConversionBuffer(&gConversion);
-        ResetPlatform();
-    }
-};
+class AdvanceTableTest : public EmbeddedAlmanacTest {};
 
 TEST_F(AdvanceTableTest, EveryLessonGetsTheLineTableOfDirectMeasuring) {
     std::vector<Config> configs{{u"", kBaseUnicode, 0}};

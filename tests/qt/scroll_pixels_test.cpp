@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/almanac_setup.h"
-#include "fakes/fake_shell.h"
 #include "platform/alloc.h"
 #include "platform/platform.h"
+#include "qt/embedded_almanac_test.h"
 #include "qt/qt_surface.h"
 #include "store/display_text.h"
 #include "store/lesson_store.h"
@@ -27,25 +27,7 @@
 namespace tav::test {
 namespace {
 
-using ViewPointer = std::unique_ptr<TextView, void (*)(TextView*)>;
-
-class ScrollPixelsTest : public ::testing::Test {
-  protected:
-    FakeShell shell;
-
-    void SetUp() override {
-        ResetPlatform();
-        std::string message;
-        ASSERT_EQ(InstallAlmanac(nullptr, EmbeddedAlmanac(), &message), 0) << message;
-        gPlatform.shell = &shell;
-    }
-
-    void TearDown() override {
-        ReleaseAlmanac();
-        ReleaseConversionBuffer(&gConversion);
-        ResetPlatform();
-    }
-};
+class ScrollPixelsTest : public EmbeddedAlmanacTest {};
 
 constexpr int32_t kWidth = 506;
 constexpr int32_t kHeight = 689;
