@@ -137,6 +137,26 @@ TEST_F(UnCompressTest, OutOfMemoryIsCode2AndShowsNothing) {
     EXPECT_TRUE(shell.boxes.empty());
 }
 
+// UnCompress of `stream` to `u` bytes agrees with the model decoder: the
+// same bytes (with the 0 after them) and success, or the error the model
+// predicts. The stream is copied into an exact-size heap block so that
+// AddressSanitizer sees any overread.
+void ExpectAsTheModel(const Bytes& stream, uint32_t u, int round) {
+    const ModelResult model = ModelDecode(stream, u);
+    const bool modelOk = u != 0 && !model.broken && model.out.size() == u;
+    Owned<uint8_t> heap(static_cast<uint8_t*>(Alloc(stream.size())));
+    std::copy(stream.begin(), stream.end(), heap.get());
+    int32_t code = 0;
+    Owned<uint8_t> doc(UnCompress(heap.get(), static_cast<uint32_t>(stream.size()), u, &code));
+    ASSERT_EQ(doc != nullptr, modelOk) << "round " << round;
+    if (modelOk) {
+        ASSERT_TRUE(std::equal(model.out.begin(), model.out.end(), doc.get())) << round;
+        ASSERT_EQ(doc.get()[u], 0) << round;
+    } else {
+        ASSERT_EQ(code, u == 0 ? kLoadEmpty : kLoadBufferError) << round;
+    }
+}
+
 // Random streams, damaged ones included, against the model decoder: the real
 // decoder must agree on the bytes and on success, and never touch memory
 // outside its input (the stream is copied into an exact-size heap block so
@@ -154,19 +174,7 @@ TEST_F(UnCompressTest, AgreesWithTheModelOnRandomStreams) {
                             : static_cast<uint8_t>(rng());
         }
         const uint32_t u = static_cast<uint32_t>(rng() % 80);
-        const ModelResult model = ModelDecode(stream, u);
-        const bool modelOk = u != 0 && !model.broken && model.out.size() == u;
-
-        Owned<uint8_t> heap(static_cast<uint8_t*>(Alloc(length)));
-        std::copy(stream.begin(), stream.end(), heap.get());
-        int32_t code = 0;
-        Owned<uint8_t> doc(UnCompress(heap.get(), static_cast<uint32_t>(length), u, &code));
-        ASSERT_EQ(doc != nullptr, modelOk) << "round " << round;
-        if (modelOk) {
-            ASSERT_TRUE(std::equal(model.out.begin(), model.out.end(), doc.get())) << round;
-        } else {
-            ASSERT_EQ(code, u == 0 ? kLoadEmpty : kLoadBufferError) << round;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectAsTheModel(stream, u, round));
     }
 }
 
@@ -208,20 +216,7 @@ TEST_F(UnCompressTest, AgreesWithTheModelOnLongStreams) {
         const ModelResult whole = ModelDecode(stream, SIZE_MAX);
         const auto u = static_cast<uint32_t>(
             std::max<int64_t>(0, static_cast<int64_t>(whole.out.size()) + rng() % 21 - 10));
-        const ModelResult model = ModelDecode(stream, u);
-        const bool modelOk = u != 0 && !model.broken && model.out.size() == u;
-
-        Owned<uint8_t> heap(static_cast<uint8_t*>(Alloc(length)));
-        std::copy(stream.begin(), stream.end(), heap.get());
-        int32_t code = 0;
-        Owned<uint8_t> doc(UnCompress(heap.get(), static_cast<uint32_t>(length), u, &code));
-        ASSERT_EQ(doc != nullptr, modelOk) << "round " << round;
-        if (modelOk) {
-            ASSERT_TRUE(std::equal(model.out.begin(), model.out.end(), doc.get())) << round;
-            ASSERT_EQ(doc.get()[u], 0) << round;
-        } else {
-            ASSERT_EQ(code, u == 0 ? kLoadEmpty : kLoadBufferError) << round;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectAsTheModel(stream, u, round));
     }
 }
 
