@@ -230,6 +230,52 @@ Connected ConnectInTime(Descriptor* socket, const sockaddr_un& address,
 
 }  // namespace
 
+namespace {
+
+enum class Exchange { kAnswered, kNobody, kBusy, kHungUp, kNoAnswer };
+
+// One call: connects, sends `request` and reads the answer line into `*line`
+// (its length in `*length`), all by `deadline`.
+Exchange CallOnce(const sockaddr_un& address, const char* request, Clock::time_point deadline,
+                  QByteArray* line, size_t* length) {
+    Descriptor socket;
+    switch (ConnectInTime(&socket, address, deadline)) {
+        case Connected::kNobody:
+            return Exchange::kNobody;
+        case Connected::kBusy:
+            return Exchange::kBusy;
+        case Connected::kYes:
+            break;
+    }
+    // Whoever listens must be this user, or it learns nothing of ours.
+    if (!PeerIsThisUser(socket.fd))
+        return Exchange::kNobody;
+    const int flags = fcntl(socket.fd, F_GETFL);
+    if (flags < 0 || fcntl(socket.fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return Exchange::kNoAnswer;
+    line->clear();
+    // A copy that hung up before the request was all sent took this caller
+    // for a silent one.
+    if (!WriteAll(socket.fd, QByteArray(request) + '\n', deadline))
+        return Left(deadline) > 0 ? Exchange::kHungUp : Exchange::kNoAnswer;
+    while (true) {
+        const bool open = ReadWhatCame(socket.fd, line, kMaxRequestLine);
+        const RequestLine found = FindRequestLine(line->constData(), line->size(), length);
+        if (found == RequestLine::kWhole)
+            return Exchange::kAnswered;
+        // Closed without a word: let go as silent (this process may have
+        // been kept from sending by a crowded machine), not an answer.
+        if (!open && line->isEmpty())
+            return Exchange::kHungUp;
+        // Closed within an answer, an answer that is none of ours, or
+        // nothing in time.
+        if (!open || found == RequestLine::kTooLong || !WaitFor(socket.fd, POLLIN, deadline))
+            return Exchange::kNoAnswer;
+    }
+}
+
+}  // namespace
+
 ContactResult ContactRunningCopy(const QString& name, const char* request, int timeoutMs,
                                  QByteArray* answer) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -242,38 +288,31 @@ ContactResult ContactRunningCopy(const QString& name, const char* request, int t
     struct stat info {};
     if (lstat(path.constData(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != geteuid())
         return ContactResult::kNoRunningCopy;
-    Descriptor socket;
-    switch (ConnectInTime(&socket, address, deadline)) {
-        case Connected::kNobody:
-            return ContactResult::kNoRunningCopy;
-        case Connected::kBusy:
-            return ContactResult::kNoAnswer;
-        case Connected::kYes:
-            break;
-    }
-    // Whoever listens must be this user, or it learns nothing of ours.
-    if (!PeerIsThisUser(socket.fd))
-        return ContactResult::kNoRunningCopy;
-    const int flags = fcntl(socket.fd, F_GETFL);
-    if (flags < 0 || fcntl(socket.fd, F_SETFL, flags | O_NONBLOCK) != 0)
-        return ContactResult::kNoAnswer;
-    if (!WriteAll(socket.fd, QByteArray(request) + '\n', deadline))
-        return ContactResult::kNoAnswer;
     QByteArray line;
     size_t length = 0;
+    int pauseMs = 5;
     while (true) {
-        const bool open = ReadWhatCame(socket.fd, &line, kMaxRequestLine);
-        const RequestLine found = FindRequestLine(line.constData(), line.size(), &length);
-        if (found == RequestLine::kWhole)
-            break;
-        // Closed without a whole answer, an answer that is none of ours, or
-        // nothing in time.
-        if (!open || found == RequestLine::kTooLong || !WaitFor(socket.fd, POLLIN, deadline))
+        switch (CallOnce(address, request, deadline, &line, &length)) {
+            case Exchange::kAnswered:
+                if (answer != nullptr)
+                    *answer = line.left(static_cast<qsizetype>(length));
+                return ContactResult::kAnswered;
+            case Exchange::kNobody:
+                return ContactResult::kNoRunningCopy;
+            case Exchange::kBusy:
+            case Exchange::kNoAnswer:
+                return ContactResult::kNoAnswer;
+            case Exchange::kHungUp:
+                break;
+        }
+        // Called again while the time allows: the copy heard nothing of this
+        // call, so asking again does nothing twice.
+        const int left = Left(deadline);
+        if (left == 0)
             return ContactResult::kNoAnswer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pauseMs, left)));
+        pauseMs = std::min(pauseMs * 2, 100);
     }
-    if (answer != nullptr)
-        *answer = line.left(static_cast<qsizetype>(length));
-    return ContactResult::kAnswered;
 }
 
 StartLock::StartLock(QString path) : path_(QFile::encodeName(path)) {}

@@ -342,6 +342,41 @@ TEST_F(RunningCopyTest, SilentCallersAreLetGoAndCapped) {
         ::close(fd);
 }
 
+// A copy that hung up on a launch before hearing it (it took the launch for
+// a silent caller, which happens when a crowded machine keeps the launch
+// from sending for a while) is called again within the time, not reported
+// as not answering.
+TEST_F(RunningCopyTest, ALaunchHungUpOnBeforeItSpokeCallsAgain) {
+    const QByteArray path = QFile::encodeName(name);
+    QFile::remove(name);
+    const int listener = BoundSocket(path);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    std::thread copy([listener] {
+        // The first call is let go unheard, the second answered; a launch
+        // that does not call again leaves the copy waiting 3 s at most.
+        const auto take = [listener] {
+            pollfd call{listener, POLLIN, 0};
+            return ::poll(&call, 1, 3000) == 1 ? ::accept(listener, nullptr, nullptr) : -1;
+        };
+        ::close(take());
+        const int second = take();
+        if (second < 0)
+            return;
+        char buffer[64];
+        const ssize_t n = ::recv(second, buffer, sizeof buffer, 0);
+        if (n > 0 && std::memchr(buffer, '\n', static_cast<size_t>(n)) != nullptr)
+            ::send(second, "raised\n", 7, MSG_NOSIGNAL);
+        ::close(second);
+    });
+    QByteArray answer;
+    EXPECT_EQ(ContactRunningCopy(name, kRequestLaunch, 3000, &answer), ContactResult::kAnswered);
+    EXPECT_EQ(answer, "raised");
+    copy.join();
+    ::close(listener);
+    QFile::remove(name);
+}
+
 // A caller that spoke in time is heard even when the copy was busy with
 // another launch for longer than a silent caller is given: its words and
 // its time running out reach the copy's loop together, and the words win.
