@@ -33,7 +33,9 @@
 #   start-up    process start -> first painted lesson -> exit, the reader vs
 #               a one-label Qt Widgets program (launch, minimal_label), both
 #               ending themselves after their first frame: within 1.15x, and
-#               peak RSS within 5 MiB of the label's
+#               peak RSS within 5 MiB of the label's; and once, the first
+#               frame read back from the display against the page painted
+#               afresh: no pixel apart
 #   memory      RSS after paging through all 163 lessons twice vs after the
 #               first (open_bench --memory): at most 2 MiB more
 # Start-ups run under Xvfb (the xcb platform, as a desktop reader runs) when
@@ -248,6 +250,16 @@ rss_more=$(awk -v a="$rss_ours" -v b="$rss_ref" 'BEGIN { printf "%.1f", (a - b) 
 row "start-up peak RSS (label)" "$(awk -v k="$rss_ours" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
     "$(awk -v k="$rss_ref" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "+${rss_more} MiB" "<= +5 MiB" \
     "$(awk -v d="$rss_more" 'BEGIN { print (d <= 5) ? "yes" : "no" }')"
+
+# Once a run: the first frame the display shows, read back from it, against
+# the page the reader paints afresh at that moment (0 pixels apart: the
+# whole page was there).
+config
+apart="$(env "${platform[@]}" XDG_CONFIG_HOME="$work/config" TAVRELON_EXIT_AFTER_FIRST_FRAME=1 \
+    TAVRELON_CHECK_FIRST_FRAME=1 "$reader" 2>&1 >/dev/null |
+    awk '/first frame:/ { print $4 }' || true)"
+row "first frame shows the whole page" "${apart:-?} px" "-" "-" "0 px apart" \
+    "$([[ "$apart" == 0 ]] && echo yes || echo no)"
 
 echo "memory ..." >&2
 read -r first after < <("$bin/open_bench" --memory 2>/dev/null)

@@ -56,6 +56,7 @@ struct QtSurface::FontData {
         std::vector<uchar> coverage;
     };
     std::vector<Mask> masks;  // by table slot and quarter, made on first use
+    QImage maskSheet;         // blank between masks
 
     // What Qt's blend makes of each coverage value for one text colour over
     // one colour underneath: taken from Qt's own drawing of a glyph, so that
@@ -211,6 +212,36 @@ Sheet SheetFor(int cell) {
     return Sheet{4 * h + 16, 3 * h + 16, h + 8, 2 * h + 8};
 }
 
+// The first and last non-zero byte of a sheet's row of `width` bytes, or -1
+// when the row is blank; most rows are, so eight bytes are looked at a time.
+int FirstInked(const uchar* line, int width) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, line + x, sizeof(word));
+        if (word != 0)
+            break;
+    }
+    for (; x < width; ++x)
+        if (line[x] != 0)
+            return x;
+    return -1;
+}
+
+int LastInked(const uchar* line, int width) {
+    int x = width;
+    for (; x >= 8; x -= 8) {
+        quint64 word = 0;
+        std::memcpy(&word, line + x - 8, sizeof(word));
+        if (word != 0)
+            break;
+    }
+    for (--x; x >= 0; --x)
+        if (line[x] != 0)
+            return x;
+    return -1;
+}
+
 void DrawOneGlyph(QPainter& p, const QRawFont& raw, quint32 glyph, int quarter,
                   const Sheet& sheet) {
     QGlyphRun run;
@@ -231,8 +262,13 @@ const QtSurface::FontData::Mask& QtSurface::FontData::MaskFor(int slot, quint32 
         return m;
     m.made = true;
     const Sheet sheet = SheetFor(tm.tmHeight);
-    QImage image(sheet.width, sheet.height, QImage::Format_Alpha8);
-    image.fill(0);
+    // One sheet for every mask of the face, cleared where each glyph fell:
+    // a page's first paint takes a few hundred masks.
+    if (maskSheet.isNull()) {
+        maskSheet = QImage(sheet.width, sheet.height, QImage::Format_Alpha8);
+        maskSheet.fill(0);
+    }
+    QImage& image = maskSheet;
     {
         QPainter p(&image);
         p.setPen(Qt::black);
@@ -244,21 +280,27 @@ const QtSurface::FontData::Mask& QtSurface::FontData::MaskFor(int slot, quint32 
     int y1 = -1;
     for (int y = 0; y < sheet.height; ++y) {
         const uchar* line = image.constScanLine(y);
-        for (int x = 0; x < sheet.width; ++x) {
-            if (line[x] != 0) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-        }
+        const int first = FirstInked(line, sheet.width);
+        if (first < 0)
+            continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, LastInked(line, sheet.width));
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
     }
+    // The sheet is blank again for the next mask once this one is taken.
+    const auto clearSheet = [&image, x0, x1, y0, y1] {
+        for (int y = y0; y <= y1; ++y)
+            std::memset(image.scanLine(y) + x0, 0, static_cast<size_t>(x1 - x0 + 1));
+    };
     if (x1 < 0) {
         m.usable = true;  // a space: nothing to draw
         return m;
     }
-    if (x0 == 0 || y0 == 0 || x1 == sheet.width - 1 || y1 == sheet.height - 1)
+    if (x0 == 0 || y0 == 0 || x1 == sheet.width - 1 || y1 == sheet.height - 1) {
+        clearSheet();
         return m;  // it may reach past the sheet: Qt draws it
+    }
     m.left = x0 - sheet.penX;
     m.top = y0 - sheet.baseline;
     m.width = x1 - x0 + 1;
@@ -272,6 +314,7 @@ const QtSurface::FontData::Mask& QtSurface::FontData::MaskFor(int slot, quint32 
             m.levels[c >> 6] |= quint64{1} << (c & 63);
         }
     }
+    clearSheet();
     m.usable = true;
     return m;
 }

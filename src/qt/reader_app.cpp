@@ -236,9 +236,11 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
     QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),
                      [&window](QSessionManager&) { window->RequestQuit(); });
     // For bench/run.sh only (not in --help): end once the first frame is
-    // drawn, as the minimal Qt program it is compared with does.
+    // drawn, as the minimal Qt program it is compared with does; with
+    // TAVRELON_CHECK_FIRST_FRAME, saying whether that frame showed the
+    // whole page.
     if (qEnvironmentVariableIsSet("TAVRELON_EXIT_AFTER_FIRST_FRAME"))
-        window->EndAfterFirstFrame();
+        window->EndAfterFirstFrame(qEnvironmentVariableIsSet("TAVRELON_CHECK_FIRST_FRAME"));
     ShowReaderWindow(window.get(), ReadingColumn());
     if (quitOnceShown) {
         window->RequestQuit();

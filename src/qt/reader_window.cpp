@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
@@ -316,8 +317,39 @@ ReaderWindow::ReaderWindow() {
 
 ReaderWindow::~ReaderWindow() = default;
 
+int ReaderWindow::FirstFramePixelsApart() {
+    // What the display shows of the view, read back from it, against the
+    // page the program paints into a fresh back buffer of the same size.
+    const QPoint at = view_->mapTo(this, QPoint(0, 0));
+    QScreen* shownOn = screen();
+    if (shownOn == nullptr)
+        return -1;
+    const QImage shown =
+        shownOn->grabWindow(winId(), at.x(), at.y(), view_->width(), view_->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    QtSurface& surface = view_->surface();
+    surface.Resize(view_->width(), view_->height(), view_->devicePixelRatioF());
+    Send(kWmPaint, 0, 0);
+    const QImage fresh = surface.Image().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != fresh.size())
+        return -1;
+    int apart = 0;
+    for (int y = 0; y < fresh.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(fresh.constScanLine(y));
+        for (int x = 0; x < fresh.width(); ++x)
+            apart += (a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF) ? 1 : 0;
+    }
+    return apart;
+}
+
 void ReaderWindow::AfterFirstFrame() {
     if (endAfterFirstFrame_) {
+        if (checkFirstFrame_) {
+            const int apart = FirstFramePixelsApart();
+            std::fprintf(stderr, "tavrelon: first frame: %d pixels apart from the page\n", apart);
+        }
         RequestQuit();
         return;
     }

@@ -153,7 +153,13 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     void AfterFirstFrame();
     // Makes the reader end the orderly way, instead of going on, once its
     // first frame is drawn (bench/run.sh times start-ups to that point).
-    void EndAfterFirstFrame() { endAfterFirstFrame_ = true; }
+    // `check`: before ending, the page on the display is compared with the
+    // page painted afresh, and the count of pixels apart told on stderr
+    // (-1 when the display's pixels cannot be read).
+    void EndAfterFirstFrame(bool check) {
+        endAfterFirstFrame_ = true;
+        checkFirstFrame_ = check;
+    }
     bool created() const { return created_; }
 
     // Carries out the program's answer to a second launch (AnswerSecondLaunch)
@@ -196,6 +202,9 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     void AddCommand(uint16_t id, QAction* action);
 
     ViewWidget* view_;
+    // Pixels of the view on the display that differ from the page painted
+    // afresh, or -1 when the display's cannot be read.
+    int FirstFramePixelsApart();
     QScrollBar* scrollBar_;
     QToolBar* bar_;
     QMenu* goMenu_ = nullptr;
@@ -211,6 +220,7 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     bool night_ = false;
     bool quitRequested_ = false;
     bool endAfterFirstFrame_ = false;
+    bool checkFirstFrame_ = false;
     bool placeForced_ = false;         // full screen by the switch: not the user's place
     bool checkFrameOnScreen_ = false;  // once the desktop has framed a restored window
     int32_t exitCode_ = 0;

@@ -146,6 +146,24 @@ TEST_F(ReaderEndToEnd, StartsHandsOverAndQuitsWithItsSettingsSaved) {
         EXPECT_NE(saved.find(value), std::string::npos) << value << " in\n" << saved;
 }
 
+// The bench's start ends after its first frame and, asked to, says how many
+// pixels of the view on the display differ from the page painted afresh: 0
+// when the first frame showed the whole page.
+TEST_F(ReaderEndToEnd, TheFirstFrameShowsTheWholePage) {
+    StoreSettings("");
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const CommandResult run =
+        RunCommand(Env() + "TAVRELON_EXIT_AFTER_FIRST_FRAME=1 TAVRELON_CHECK_FIRST_FRAME=1 " +
+                       Quote(kTavrelon),
+                   dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("first frame: 0 pixels apart from the page"), std::string::npos)
+        << run.err;
+    EXPECT_NE(ReadWhole(Registry()).find("\"Program Path\""), std::string::npos)
+        << "it ended the orderly way, its settings written";
+}
+
 TEST_F(ReaderEndToEnd, ASecondLaunchBringsTheRunningCopyToToday) {
     // The reader reopens the lesson chosen by hand; a second launch while
     // its window is in front switches it to today's lesson, as Today does.
