@@ -27,6 +27,15 @@ DecodedLessons gDecoded{};
 // What the kept lessons may take; a lesson past it is searched and freed.
 constexpr uint32_t kDecodedLimit = 2u << 20;
 
+// The lesson after `lesson` going `step` (+1 or -1) round the almanac: past
+// the last comes the first and before the first the last; from a number
+// that is no lesson, the first going forward and the last going back.
+int32_t LessonBeside(int32_t lesson, int32_t step) {
+    if (step > 0)
+        return IsLessonNumber(lesson) && lesson < kLastLesson ? lesson + 1 : kFirstLesson;
+    return IsLessonNumber(lesson) && lesson > kFirstLesson ? lesson - 1 : kLastLesson;
+}
+
 // Lesson `lesson` for a search, into *document: the kept copy, or a newly
 // loaded one (then kept when there is room, else handed to *held, which
 // owns it). kOk with nullptr for a lesson to pass over, or kNoMemory.
@@ -131,7 +140,7 @@ int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoint st
 
     int32_t lesson = shownLesson;
     for (int32_t k = 0; k < kLastLesson; ++k) {
-        lesson = IsLessonNumber(lesson) && lesson < kLastLesson ? lesson + 1 : kFirstLesson;
+        lesson = LessonBeside(lesson, +1);
         if (lesson == shownLesson)
             break;
         // A lesson that could not be had for lack of memory is not passed
@@ -203,7 +212,7 @@ int32_t FindPreviousMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoin
 
     int32_t lesson = shownLesson;
     for (int32_t k = 0; k < kLastLesson; ++k) {
-        lesson = IsLessonNumber(lesson) && lesson > kFirstLesson ? lesson - 1 : kLastLesson;
+        lesson = LessonBeside(lesson, -1);
         if (lesson == shownLesson)
             break;
         const uint8_t* document = nullptr;
