@@ -160,12 +160,7 @@ TEST_F(AdvanceTableTest, EveryLessonGetsTheLineTableOfDirectMeasuring) {
                 const std::string where = "lesson " + std::to_string(lesson) + ", width " +
                                           std::to_string(width) + ", " + Name(config);
                 for (TextView* view : {fast.get(), slow.get()}) {
-                    uint8_t* document = LoadLesson(lesson, nullptr);
-                    ASSERT_NE(document, nullptr) << where;
-                    const int32_t laid = LayoutDocument(view, document, PreviousDocument::kRelease);
-                    if (laid != 0)
-                        Free(document);
-                    ASSERT_EQ(laid, 0) << where;
+                    ASSERT_NO_FATAL_FAILURE(LayOutLesson(view, lesson, where));
                 }
                 ASSERT_EQ(fast->lineCount, slow->lineCount) << where;
                 EXPECT_EQ(fast->rowCount, slow->rowCount) << where;

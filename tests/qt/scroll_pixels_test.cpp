@@ -42,12 +42,7 @@ FontSpec ReadingFont() {
 }
 
 void Show(TextView* view, int32_t lesson, bool marked) {
-    uint8_t* document = LoadLesson(lesson, nullptr);
-    ASSERT_NE(document, nullptr);
-    const int32_t laid = LayoutDocument(view, document, PreviousDocument::kRelease);
-    if (laid != 0)
-        Free(document);
-    ASSERT_EQ(laid, 0);
+    ASSERT_NO_FATAL_FAILURE(LayOutLesson(view, lesson));
     if (marked) {
         // A selection over a few paragraphs and a highlight after it.
         view->selection = DocumentRange{{3, 5}, {9, 2}};

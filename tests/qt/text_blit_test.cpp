@@ -82,12 +82,7 @@ TEST_F(TextBlitTest, EveryFirstPageHasThePixelsOfQtsOwnDrawing) {
                 const std::string where = "lesson " + std::to_string(lesson) + ", " +
                                           family.toStdString() + (night ? ", night" : ", day");
                 for (TextView* view : {ownView.get(), qtView.get()}) {
-                    uint8_t* document = LoadLesson(lesson, nullptr);
-                    ASSERT_NE(document, nullptr) << where;
-                    const int32_t laid = LayoutDocument(view, document, PreviousDocument::kRelease);
-                    if (laid != 0)
-                        Free(document);
-                    ASSERT_EQ(laid, 0) << where;
+                    ASSERT_NO_FATAL_FAILURE(LayOutLesson(view, lesson, where));
                     // A highlight over a stretch of the page, in some lessons.
                     if (lesson % 3 == 0) {
                         view->highlightStart = 60;
