@@ -1,16 +1,21 @@
 #include "qt/qt_surface.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QRawFont>
+#include <QSaveFile>
 #include <QScreen>
 #include <QString>
 #include <QVarLengthArray>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -70,6 +75,7 @@ struct QtSurface::FontData {
     // By text colour and colour underneath; node-based, so a blend stays
     // where it is while others are added.
     std::unordered_map<quint64, Blend> blends;
+    static constexpr size_t kMostBlends = 1024;
     // Qt's drawing of this face is not one colour per coverage value (a
     // mask in colour, say): its runs take Qt's own path.
     bool ownBlitRefused = false;
@@ -77,10 +83,16 @@ struct QtSurface::FontData {
     // The mask of the glyph of table slot `slot` at `quarter`, made when
     // first asked for.
     const Mask& MaskFor(int slot, quint32 glyph, int quarter);
+    // The mask as Qt draws it now.
+    Mask DrawMask(quint32 glyph, int quarter);
     // The blend of `text` over `under` knowing at least the coverage values
     // of `mask` (the glyph's, at `quarter`), or nullptr when Qt's drawing of
     // this face cannot be told by coverage alone.
     const Blend* BlendFor(QRgb text, QRgb under, const Mask& mask, quint32 glyph, int quarter);
+    // Qt's drawing of `glyph` over the blend's colour against what the
+    // blend knows; with `add`, what it did not know yet is learnt. False
+    // when a value it knew came out otherwise.
+    bool LearnBlend(Blend* blend, const Mask& mask, quint32 glyph, int quarter, bool add);
     // The blend of `text` over `under` as far as it is known, or nullptr.
     static quint64 BlendKey(QRgb text, QRgb under) {
         return (quint64{text & 0xFFFFFF} << 24) | (under & 0xFFFFFF);
@@ -90,7 +102,39 @@ struct QtSurface::FontData {
         return it != blends.end() ? &it->second : nullptr;
     }
 
-    explicit FontData(const QFont& f) : font(f), metrics(f), tm{} {
+    // What a face has learnt (advances, glyphs, masks, blends) is kept on
+    // disk between runs, so that a start draws its first page without
+    // asking FreeType and Qt for each glyph again: a file a face and size,
+    // read when the face is first used and written when it is let go, if it
+    // learnt anything. A file is taken only whole, of this face (its 'head'
+    // table, family, size, Qt and platform) and agreeing with Qt's drawing
+    // of one of its glyphs now; anything else is as if there were none.
+    QString cacheFolder;  // empty: nothing kept
+    bool cacheRead = false;
+    bool learnt = false;
+    QByteArray cacheKey;
+    void ReadCacheOnce() {
+        if (!cacheRead)
+            ReadCache();
+    }
+    void ReadCache();
+    void WriteCache();
+    QString CachePath() const;
+    QByteArray Encode() const;
+    // Takes a file's bytes in whole, or with `merge` only where this object
+    // knows nothing yet; false (nothing taken) unless they are a whole file
+    // of this face.
+    bool Decode(const QByteArray& bytes, bool merge);
+    // Whether what was read agrees with Qt's drawing of the face now.
+    // The glyphs and advances on reading, the masks and blends when a mask
+    // read is first drawn with (a face only measured is never drawn).
+    bool GlyphsAgreeWithQt();
+    bool MasksAgreeWithQt();
+    bool masksChecked = true;
+    void Forget();
+
+    explicit FontData(const QFont& f, const QString& folder = {})
+        : font(f), metrics(f), tm{}, cacheFolder(folder) {
         const QFontMetrics whole(f);
         tm.tmAscent = whole.ascent();
         tm.tmHeight = whole.ascent() + whole.descent();
@@ -99,6 +143,12 @@ struct QtSurface::FontData {
         table.fill(kNotMeasured);
         glyphs.fill(kNotLooked);
     }
+    ~FontData() {
+        if (learnt && !cacheFolder.isEmpty())
+            WriteCache();
+    }
+    FontData(const FontData&) = delete;
+    FontData& operator=(const FontData&) = delete;
 
     static int Slot(char16_t c) {
         if (c < kLowCodes)
@@ -111,8 +161,13 @@ struct QtSurface::FontData {
         const int slot = Slot(c);
         if (slot >= 0) {
             qreal& advance = table[static_cast<size_t>(slot)];
-            if (advance == kNotMeasured)
-                advance = metrics.horizontalAdvance(QChar(c));
+            if (advance == kNotMeasured) {
+                ReadCacheOnce();
+                if (advance == kNotMeasured) {
+                    advance = metrics.horizontalAdvance(QChar(c));
+                    learnt = true;
+                }
+            }
             return advance;
         }
         auto it = others.constFind(c);
@@ -130,7 +185,10 @@ struct QtSurface::FontData {
         if (slot < 0)
             return 0;
         quint32& glyph = glyphs[static_cast<size_t>(slot)];
+        if (glyph == kNotLooked)
+            ReadCacheOnce();
         if (glyph == kNotLooked) {
+            learnt = true;
             if (!raw.isValid())
                 raw = QRawFont::fromFont(font);
             const QChar one(c);
@@ -160,11 +218,33 @@ int DefaultPixelSize() {
     return std::max(1, static_cast<int>(std::lround(points * dpi / 72)));
 }
 
-int CellHeight(QFont font, int pixelSize) {
-    font.setPixelSize(pixelSize);
-    const QFontMetrics m(font);
-    return m.ascent() + m.descent();
-}
+// Cell heights (ascent + descent as QFontMetrics rounds them) of one face
+// at any pixel size. Asking the font database for a size loads and matches
+// a new engine through fontconfig; a raw font of the face is rescaled from
+// the engine it already has.
+class CellHeights {
+  public:
+    explicit CellHeights(const QFont& font) : font_(font) {
+        QFont base = font;
+        base.setPixelSize(DefaultPixelSize());  // the size the reader's text is likely in already
+        raw_ = QRawFont::fromFont(base);
+    }
+    int At(int pixelSize) {
+        if (raw_.isValid()) {
+            raw_.setPixelSize(pixelSize);
+            if (raw_.isValid())
+                return qRound(raw_.ascent()) + qRound(raw_.descent());
+        }
+        QFont font = font_;
+        font.setPixelSize(pixelSize);
+        const QFontMetrics m(font);
+        return m.ascent() + m.descent();
+    }
+
+  private:
+    QFont font_;
+    QRawFont raw_;
+};
 
 // Text already in display order, wrapped so that Qt draws it as it stands.
 QString DisplayOrderLine(const char16_t* text, int32_t count) {
@@ -253,13 +333,38 @@ void DrawOneGlyph(QPainter& p, const QRawFont& raw, quint32 glyph, int quarter,
 
 }  // namespace
 
+namespace {
+int64_t gMasksLearnt = 0;
+}  // namespace
+
 const QtSurface::FontData::Mask& QtSurface::FontData::MaskFor(int slot, quint32 glyph,
                                                               int quarter) {
+    ReadCacheOnce();
     if (masks.empty())
         masks.resize(static_cast<size_t>(kTableSize) * kQuarters);
+    if (!masksChecked) {
+        masksChecked = true;
+        if (!MasksAgreeWithQt()) {
+            masks.assign(masks.size(), Mask{});
+            blends.clear();
+            QFile::remove(CachePath());
+        }
+    }
     Mask& m = masks[static_cast<size_t>(slot) * kQuarters + static_cast<size_t>(quarter)];
     if (m.made)
         return m;
+    m = DrawMask(glyph, quarter);
+    learnt = true;
+    ++gMasksLearnt;
+    return m;
+}
+
+int64_t QtSurface::MasksLearnt() {
+    return gMasksLearnt;
+}
+
+QtSurface::FontData::Mask QtSurface::FontData::DrawMask(quint32 glyph, int quarter) {
+    Mask m;
     m.made = true;
     const Sheet sheet = SheetFor(tm.tmHeight);
     // One sheet for every mask of the face, cleared where each glyph fell:
@@ -331,21 +436,29 @@ const QtSurface::FontData::Blend* QtSurface::FontData::BlendFor(QRgb text, QRgb 
         // The colours glyphs meet where they overlap are those Qt's blend
         // makes of the page: a few hundred a face. Past a bound the cache
         // starts again.
-        constexpr size_t kMostBlends = 1024;
         if (blends.size() >= kMostBlends)
             blends.clear();
         blend = &blends.emplace(BlendKey(text, under), Blend{text, under, {}, {}}).first->second;
         blend->result[0] = under;
         blend->known[0] = 1;
     }
+    if (!LearnBlend(blend, mask, glyph, quarter, true)) {
+        ownBlitRefused = true;
+        return nullptr;
+    }
+    return blend;
+}
+
+bool QtSurface::FontData::LearnBlend(Blend* blend, const Mask& mask, quint32 glyph, int quarter,
+                                     bool add) {
     // Qt draws the glyph over the colour underneath; every pixel of its mask
     // shows what Qt's blend makes of that pixel's coverage.
     const Sheet sheet = SheetFor(tm.tmHeight);
     QImage image(sheet.width, sheet.height, QImage::Format_RGB32);
-    image.fill(under);
+    image.fill(blend->under);
     {
         QPainter p(&image);
-        p.setPen(QColor::fromRgb(text));
+        p.setPen(QColor::fromRgb(blend->text));
         DrawOneGlyph(p, raw, glyph, quarter, sheet);
     }
     for (int y = 0; y < mask.height; ++y) {
@@ -357,17 +470,364 @@ const QtSurface::FontData::Blend* QtSurface::FontData::BlendFor(QRgb text, QRgb 
             const QRgb shown = line[x];
             const quint64 bit = quint64{1} << (c & 63);
             if ((blend->known[c >> 6] & bit) != 0) {
-                if (blend->result[c] != shown) {
-                    ownBlitRefused = true;
-                    return nullptr;
-                }
-            } else {
+                if (blend->result[c] != shown)
+                    return false;
+            } else if (add) {
                 blend->result[c] = shown;
                 blend->known[c >> 6] |= bit;
+                learnt = true;
             }
         }
     }
-    return blend;
+    return true;
+}
+
+namespace {
+
+// The face cache's files: what a face learnt, in little-endian fields, then
+// a checksum of all of it (FNV-1a, 64 bits).
+constexpr char kFaceFileMagic[8] = {'T', 'a', 'v', 'F', 'a', 'c', 'e', '1'};
+constexpr qint64 kMostFaceFileBytes = qint64{16} << 20;
+constexpr int kMostMaskSide = 4096;
+
+quint64 Fnv1a(const char* bytes, qsizetype count) {
+    quint64 h = 14695981039346656037ULL;
+    for (qsizetype i = 0; i < count; ++i) {
+        h ^= static_cast<uchar>(bytes[i]);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+template <typename T>
+void Put(QByteArray* out, T value) {
+    const T little = qToLittleEndian(value);
+    out->append(reinterpret_cast<const char*>(&little), sizeof(T));
+}
+
+// Reads fields off a byte string; once a read would pass its end, every
+// read fails.
+struct FieldReader {
+    const char* at;
+    const char* end;
+    bool ok = true;
+
+    template <typename T>
+    T Get() {
+        T value{};
+        if (!ok || end - at < static_cast<qsizetype>(sizeof(T))) {
+            ok = false;
+            return value;
+        }
+        std::memcpy(&value, at, sizeof(T));
+        at += sizeof(T);
+        return qFromLittleEndian(value);
+    }
+    const char* Take(qsizetype count) {
+        if (!ok || count < 0 || end - at < count) {
+            ok = false;
+            return nullptr;
+        }
+        const char* taken = at;
+        at += count;
+        return taken;
+    }
+};
+
+QString& FaceCacheFolder() {
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
+void QtSurface::SetFaceCacheFolder(const QString& folder) {
+    FaceCacheFolder() = folder;
+}
+
+QString QtSurface::FontData::CachePath() const {
+    const quint64 name = Fnv1a(cacheKey.constData(), cacheKey.size());
+    return cacheFolder + QStringLiteral("/%1.face").arg(name, 16, 16, QLatin1Char('0'));
+}
+
+void QtSurface::FontData::ReadCache() {
+    cacheRead = true;
+    if (cacheFolder.isEmpty())
+        return;
+    if (!raw.isValid())
+        raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) {
+        cacheFolder.clear();
+        return;
+    }
+    // The face's 'head' table carries its revision and the checksum of its
+    // whole file: another version of the face is another key.
+    cacheKey = font.key().toUtf8() + '|' + raw.familyName().toUtf8() + '|' +
+               raw.styleName().toUtf8() + '|' + QByteArray::number(raw.pixelSize()) + '|' +
+               QByteArray::number(raw.weight()) + '|' + qVersion() + '|' +
+               QGuiApplication::platformName().toUtf8() + '|' + raw.fontTable("head").toHex();
+    QFile file(CachePath());
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostFaceFileBytes)
+        return;
+    if (Decode(file.readAll(), false) && GlyphsAgreeWithQt()) {
+        masksChecked = false;
+    } else {
+        file.close();
+        Forget();
+    }
+}
+
+void QtSurface::FontData::WriteCache() {
+    if (cacheKey.isEmpty() || !QDir().mkpath(cacheFolder))
+        return;
+    // Another object of the face (the same font selected twice) may have
+    // written since this one read: what it knew is kept.
+    if (QFile before(CachePath());
+        before.open(QIODevice::ReadOnly) && before.size() <= kMostFaceFileBytes)
+        Decode(before.readAll(), true);
+    const QByteArray bytes = Encode();
+    if (bytes.size() > kMostFaceFileBytes)
+        return;
+    // Written aside and renamed over: a reader never sees half a file.
+    QSaveFile file(CachePath());
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
+}
+
+QByteArray QtSurface::FontData::Encode() const {
+    QByteArray out;
+    out.append(kFaceFileMagic, sizeof(kFaceFileMagic));
+    Put<quint32>(&out, static_cast<quint32>(cacheKey.size()));
+    out.append(cacheKey);
+    Put<quint32>(&out, kTableSize);
+    for (int slot = 0; slot < kTableSize; ++slot) {
+        Put<double>(&out, table[static_cast<size_t>(slot)]);
+        Put<quint32>(&out, glyphs[static_cast<size_t>(slot)]);
+    }
+    quint32 made = 0;
+    for (const Mask& m : masks)
+        made += m.made ? 1 : 0;
+    Put<quint32>(&out, made);
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const Mask& m = masks[i];
+        if (!m.made)
+            continue;
+        Put<quint16>(&out, static_cast<quint16>(i / kQuarters));
+        Put<quint8>(&out, static_cast<quint8>(i % kQuarters));
+        Put<quint8>(&out, m.usable ? 1 : 0);
+        Put<qint32>(&out, m.left);
+        Put<qint32>(&out, m.top);
+        Put<quint16>(&out, static_cast<quint16>(m.width));
+        Put<quint16>(&out, static_cast<quint16>(m.height));
+        for (quint64 level : m.levels)
+            Put<quint64>(&out, level);
+        out.append(reinterpret_cast<const char*>(m.coverage.data()),
+                   static_cast<qsizetype>(m.coverage.size()));
+    }
+    Put<quint32>(&out, static_cast<quint32>(blends.size()));
+    for (const auto& [key, blend] : blends) {
+        Put<quint32>(&out, blend.text);
+        Put<quint32>(&out, blend.under);
+        for (quint64 known : blend.known)
+            Put<quint64>(&out, known);
+        for (int c = 0; c < 256; ++c)
+            if ((blend.known[static_cast<size_t>(c >> 6)] >> (c & 63) & 1) != 0)
+                Put<quint32>(&out, blend.result[static_cast<size_t>(c)]);
+    }
+    Put<quint64>(&out, Fnv1a(out.constData(), out.size()));
+    return out;
+}
+
+bool QtSurface::FontData::Decode(const QByteArray& bytes, bool merge) {
+    if (bytes.size() < static_cast<qsizetype>(sizeof(kFaceFileMagic) + sizeof(quint64)))
+        return false;
+    const qsizetype body = bytes.size() - static_cast<qsizetype>(sizeof(quint64));
+    FieldReader sum{bytes.constData() + body, bytes.constData() + bytes.size()};
+    if (sum.Get<quint64>() != Fnv1a(bytes.constData(), body))
+        return false;
+    FieldReader in{bytes.constData(), bytes.constData() + body};
+    const char* magic = in.Take(sizeof(kFaceFileMagic));
+    if (magic == nullptr || std::memcmp(magic, kFaceFileMagic, sizeof(kFaceFileMagic)) != 0)
+        return false;
+    const auto keySize = static_cast<qsizetype>(in.Get<quint32>());
+    const char* key = in.Take(keySize);
+    if (key == nullptr || QByteArrayView(key, keySize) != QByteArrayView(cacheKey))
+        return false;
+    if (in.Get<quint32>() != kTableSize)
+        return false;
+    std::array<qreal, kTableSize> readTable{};
+    std::array<quint32, kTableSize> readGlyphs{};
+    for (int slot = 0; slot < kTableSize; ++slot) {
+        readTable[static_cast<size_t>(slot)] = in.Get<double>();
+        readGlyphs[static_cast<size_t>(slot)] = in.Get<quint32>();
+    }
+    std::vector<Mask> readMasks(static_cast<size_t>(kTableSize) * kQuarters);
+    const quint32 maskCount = in.Get<quint32>();
+    if (maskCount > readMasks.size())
+        return false;
+    for (quint32 i = 0; i < maskCount && in.ok; ++i) {
+        const quint16 slot = in.Get<quint16>();
+        const quint8 quarter = in.Get<quint8>();
+        const quint8 usable = in.Get<quint8>();
+        Mask m;
+        m.made = true;
+        m.usable = usable == 1;
+        m.left = in.Get<qint32>();
+        m.top = in.Get<qint32>();
+        m.width = in.Get<quint16>();
+        m.height = in.Get<quint16>();
+        for (quint64& level : m.levels)
+            level = in.Get<quint64>();
+        if (!in.ok || slot >= kTableSize || quarter >= kQuarters || usable > 1 ||
+            m.width > kMostMaskSide || m.height > kMostMaskSide ||
+            std::abs(m.left) > kMostMaskSide || std::abs(m.top) > kMostMaskSide)
+            return false;
+        const size_t area = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
+        const char* coverage = in.Take(static_cast<qsizetype>(area));
+        if (coverage == nullptr)
+            return false;
+        m.coverage.assign(reinterpret_cast<const uchar*>(coverage),
+                          reinterpret_cast<const uchar*>(coverage) + area);
+        Mask& place = readMasks[static_cast<size_t>(slot) * kQuarters + quarter];
+        if (place.made)
+            return false;
+        place = std::move(m);
+    }
+    const quint32 blendCount = in.Get<quint32>();
+    if (!in.ok || blendCount > kMostBlends)
+        return false;
+    std::unordered_map<quint64, Blend> readBlends;
+    for (quint32 i = 0; i < blendCount && in.ok; ++i) {
+        Blend blend{in.Get<quint32>(), in.Get<quint32>(), {}, {}};
+        for (quint64& known : blend.known)
+            known = in.Get<quint64>();
+        for (int c = 0; c < 256; ++c)
+            if ((blend.known[static_cast<size_t>(c >> 6)] >> (c & 63) & 1) != 0)
+                blend.result[static_cast<size_t>(c)] = in.Get<quint32>();
+        if (!readBlends.emplace(BlendKey(blend.text, blend.under), blend).second)
+            return false;
+    }
+    if (!in.ok || in.at != in.end)
+        return false;
+    if (!merge) {
+        table = readTable;
+        glyphs = readGlyphs;
+        masks = std::move(readMasks);
+        blends = std::move(readBlends);
+        return true;
+    }
+    // What another object of the same face wrote meanwhile, where this one
+    // knows nothing.
+    for (size_t slot = 0; slot < table.size(); ++slot) {
+        if (table[slot] == kNotMeasured)
+            table[slot] = readTable[slot];
+        if (glyphs[slot] == kNotLooked)
+            glyphs[slot] = readGlyphs[slot];
+    }
+    if (masks.empty())
+        masks.resize(readMasks.size());
+    for (size_t i = 0; i < masks.size(); ++i)
+        if (!masks[i].made && readMasks[i].made)
+            masks[i] = std::move(readMasks[i]);
+    for (auto& [blendKey, read] : readBlends) {
+        auto it = blends.find(blendKey);
+        if (it == blends.end()) {
+            if (blends.size() < kMostBlends)
+                blends.emplace(blendKey, read);
+            continue;
+        }
+        Blend& mine = it->second;
+        for (int c = 0; c < 256; ++c) {
+            const quint64 bit = quint64{1} << (c & 63);
+            const auto word = static_cast<size_t>(c >> 6);
+            if ((read.known[word] & bit) != 0 && (mine.known[word] & bit) == 0) {
+                mine.result[static_cast<size_t>(c)] = read.result[static_cast<size_t>(c)];
+                mine.known[word] |= bit;
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The inked mask with the most pixels among `masks` (the most telling of
+// the face's drawing), or masks.size().
+template <typename Masks>
+size_t BiggestMask(const Masks& masks) {
+    size_t best = masks.size();
+    size_t bestArea = 0;
+    for (size_t i = 0; i < masks.size(); ++i) {
+        if (masks[i].made && masks[i].usable && masks[i].coverage.size() > bestArea) {
+            best = i;
+            bestArea = masks[i].coverage.size();
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool QtSurface::FontData::GlyphsAgreeWithQt() {
+    // A glyph and its advance, asked of the face now: another face, size or
+    // hinting shows in either.
+    const size_t best = BiggestMask(masks);
+    int slot = best < masks.size() ? static_cast<int>(best / kQuarters) : -1;
+    for (int s = 0; slot < 0 && s < kTableSize; ++s)
+        if (glyphs[static_cast<size_t>(s)] != kNotLooked && glyphs[static_cast<size_t>(s)] != 0)
+            slot = s;
+    if (slot < 0)
+        return false;  // nothing worth keeping
+    const QChar one(slot < kLowCodes ? static_cast<char16_t>(slot)
+                                     : static_cast<char16_t>(kHebrewBlock + slot - kLowCodes));
+    const quint32 glyph = glyphs[static_cast<size_t>(slot)];
+    quint32 found = 0;
+    int count = 1;
+    if (!raw.glyphIndexesForChars(&one, 1, &found, &count) || count != 1 || found != glyph)
+        return false;
+    const qreal advance = table[static_cast<size_t>(slot)];
+    if (advance == kNotMeasured)
+        return true;
+    QPointF now;
+    return raw.advancesForGlyphIndexes(&found, &now, 1) && now.x() == advance;
+}
+
+bool QtSurface::FontData::MasksAgreeWithQt() {
+    // The biggest mask against Qt's drawing of its glyph now, and the blend
+    // that knows the most against Qt's blend of it: a change of hinting,
+    // rendering or gamma shows in them.
+    const size_t best = BiggestMask(masks);
+    if (best == masks.size())
+        return true;  // no mask to doubt
+    const int slot = static_cast<int>(best / kQuarters);
+    const int quarter = static_cast<int>(best % kQuarters);
+    const quint32 glyph = glyphs[static_cast<size_t>(slot)];
+    const Mask fresh = DrawMask(glyph, quarter);
+    const Mask& kept = masks[best];
+    if (!fresh.usable || fresh.left != kept.left || fresh.top != kept.top ||
+        fresh.width != kept.width || fresh.height != kept.height || fresh.coverage != kept.coverage)
+        return false;
+    Blend* most = nullptr;
+    int mostKnown = -1;
+    for (auto& [key, blend] : blends) {
+        int known = 0;
+        for (quint64 bits : blend.known)
+            known += std::popcount(bits);
+        if (known > mostKnown) {
+            most = &blend;
+            mostKnown = known;
+        }
+    }
+    return most == nullptr || LearnBlend(most, fresh, glyph, quarter, false);
+}
+
+void QtSurface::FontData::Forget() {
+    // Gone at once, so that no other object of the face merges it back.
+    QFile::remove(CachePath());
+    table.fill(kNotMeasured);
+    glyphs.fill(kNotLooked);
+    masks.clear();
+    blends.clear();
 }
 
 QColor QtSurface::NightColour(Colour colour) {
@@ -449,10 +909,11 @@ QFont QtSurface::MakeFont(const LogicalFont& logical) {
     } else {
         // The largest size whose cell (ascent + descent) is not above the height.
         const int wanted = logical.height;
-        pixels = std::max(1, wanted * wanted / std::max(1, CellHeight(font, wanted)));
-        for (int step = 0; step < 8 && pixels > 1 && CellHeight(font, pixels) > wanted; ++step)
+        CellHeights cell(font);
+        pixels = std::max(1, wanted * wanted / std::max(1, cell.At(wanted)));
+        for (int step = 0; step < 8 && pixels > 1 && cell.At(pixels) > wanted; ++step)
             --pixels;
-        for (int step = 0; step < 8 && CellHeight(font, pixels + 1) <= wanted; ++step)
+        for (int step = 0; step < 8 && cell.At(pixels + 1) <= wanted; ++step)
             ++pixels;
     }
     font.setPixelSize(std::max(1, pixels));
@@ -460,7 +921,8 @@ QFont QtSurface::MakeFont(const LogicalFont& logical) {
 }
 
 QtSurface::QtSurface(int width, int height, qreal devicePixelRatio) {
-    Object font{Kind::Font, true, 0, std::make_unique<FontData>(MakeFont(LogicalFont{}))};
+    Object font{Kind::Font, true, 0,
+                std::make_unique<FontData>(MakeFont(LogicalFont{}), FaceCacheFolder())};
     defaultFont_ = Add(std::move(font));
     defaultPen_ = Add(Object{Kind::Pen, true, kBlack, nullptr});
     pen_ = defaultPen_;
@@ -668,11 +1130,12 @@ QFont QtSurface::FontOf(SurfaceObject font) const {
 }
 
 SurfaceObject QtSurface::AddFont(const QFont& font) {
-    return Add(Object{Kind::Font, false, 0, std::make_unique<FontData>(font)});
+    return Add(Object{Kind::Font, false, 0, std::make_unique<FontData>(font, FaceCacheFolder())});
 }
 
 SurfaceObject QtSurface::CreateFontIndirect(const LogicalFont& font) {
-    return Add(Object{Kind::Font, false, 0, std::make_unique<FontData>(MakeFont(font))});
+    return Add(Object{Kind::Font, false, 0,
+                      std::make_unique<FontData>(MakeFont(font), FaceCacheFolder())});
 }
 
 SurfaceObject QtSurface::CreateSolidBrush(Colour colour) {

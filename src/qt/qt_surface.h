@@ -73,6 +73,13 @@ class QtSurface final : public Surface {
     // The family of logical fonts with an empty face name; without one they
     // take the application's font.
     static void SetDefaultFamily(const QString& family);
+    // Where faces keep what they learnt between runs (glyph masks, advances,
+    // blends); empty (the default) keeps nothing. Surfaces made after the
+    // call use it.
+    static void SetFaceCacheFolder(const QString& folder);
+    // Glyph masks this process has learnt from Qt's drawing (the others it
+    // drew with came from the faces' cache).
+    static int64_t MasksLearnt();
     // Makes the Culmus "David CLM" face, when installed, the family of
     // logical fonts with an empty face name: it has every Hebrew letter the
     // almanac uses. The reader and --render fall back to it alike.

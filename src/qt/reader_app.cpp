@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "qt/qt_clipboard.h"
 #include "qt/qt_dialog_host.h"
 #include "qt/qt_shell.h"
+#include "qt/qt_surface.h"
 #include "qt/reader_window.h"
 #include "qt/single_instance.h"
 #include "qt/unix_signals.h"
@@ -187,6 +189,13 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrelon"));
     QApplication::setQuitOnLastWindowClosed(false);
     const InstalledPlatform platform(registryPath);
+    // What the faces learn of their glyphs is kept for the next start
+    // ($XDG_CACHE_HOME/tavrelon/faces): a start then draws its page without
+    // rasterising every glyph again.
+    if (const QString cache =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        !cache.isEmpty())
+        QtSurface::SetFaceCacheFolder(cache + QStringLiteral("/tavrelon/faces"));
 
     ReaderWindow* windowPointer = nullptr;
     bool quitOnceShown = false;  // a --quit that came while the reader was starting

@@ -70,6 +70,36 @@ TEST(QtSurface, LogicalFontHeights) {
     }
 }
 
+// A positive height asks for the largest pixel size whose cell (ascent +
+// descent) fits it. The sizes are tried on one raw font of the face rather
+// than on fonts from the font database, one engine each; the database's
+// metrics are what the choice must agree with.
+TEST(QtSurface, PositiveHeightsTakeTheLargestSizeWhoseCellFits) {
+    if (!HasDavid())
+        GTEST_SKIP() << "the reading face David CLM (package culmus) is not installed";
+    struct {
+        const char16_t* face;
+        int32_t weight;
+    } const faces[] = {{u"David CLM", 400}, {u"David CLM", 700}, {u"DejaVu Sans", 400}};
+    const auto cell = [](QFont font, int pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics m(font);
+        return m.ascent() + m.descent();
+    };
+    for (const auto& f : faces) {
+        for (int32_t height = 6; height <= 64; ++height) {
+            SCOPED_TRACE(QString::fromUtf16(f.face).toStdString() + " " + std::to_string(f.weight) +
+                         " " + std::to_string(height));
+            const QFont font = QtSurface::MakeFont(Font(height, f.face, f.weight));
+            const int pixels = font.pixelSize();
+            if (pixels > 1) {
+                EXPECT_LE(cell(font, pixels), height);
+            }
+            EXPECT_GT(cell(font, pixels + 1), height);
+        }
+    }
+}
+
 TEST(QtSurface, FitCountsFollowTheWidthsOfTheCharacters) {
     QtSurface surface(100, 100);
     const SurfaceObject font = surface.CreateFontIndirect(Font(-20));
