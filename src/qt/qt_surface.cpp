@@ -18,6 +18,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "qt/qt_bitmaps.h"
 
@@ -39,12 +40,13 @@ struct QtSurface::FontData {
     static constexpr quint32 kNotLooked = ~quint32{0};
 
     QFont font;
-    QFontMetricsF metrics;
     TextMetrics tm;
     std::array<qreal, kTableSize> table;
     QHash<char16_t, qreal> others;
     std::array<quint32, kTableSize> glyphs;
-    QRawFont raw;  // made when a glyph is first looked up
+    QRawFont raw;                          // made when a glyph is first looked up, unless given
+    bool rawFromFont = false;              // raw is (or is to be) the database's font
+    std::optional<QFontMetricsF> metrics;  // made when first needed
 
     // The back buffer's own text path. Qt places a glyph at a whole pixel
     // plus one of four quarter-pixel positions, each with a coverage mask of
@@ -133,16 +135,31 @@ struct QtSurface::FontData {
     bool masksChecked = true;
     void Forget();
 
-    explicit FontData(const QFont& f, const QString& folder = {})
-        : font(f), metrics(f), tm{}, cacheFolder(folder) {
-        const QFontMetrics whole(f);
-        tm.tmAscent = whole.ascent();
-        tm.tmHeight = whole.ascent() + whole.descent();
-        tm.tmAveCharWidth = whole.averageCharWidth();
-        tm.tmMaxCharWidth = whole.maxWidth();
+    // `sized`, when valid, is the face at the font's size already (a raw
+    // font rescaled from another size of the face): its metrics, glyphs and
+    // advances are taken from it, and the font database is asked for the
+    // font only if Qt has to draw or measure something the face lacks.
+    FontData(const QFont& f, const QRawFont& sized, const QString& folder)
+        : font(f), tm{}, raw(sized), cacheFolder(folder) {
+        if (raw.isValid()) {
+            const int ascent = qRound(raw.ascent());
+            tm.tmAscent = ascent;
+            tm.tmHeight = ascent + qRound(raw.descent());
+            tm.tmAveCharWidth = qRound(raw.averageCharWidth());
+            tm.tmMaxCharWidth = qRound(raw.maxCharWidth());
+        } else {
+            const QFontMetrics whole(f);
+            tm.tmAscent = whole.ascent();
+            tm.tmHeight = whole.ascent() + whole.descent();
+            tm.tmAveCharWidth = whole.averageCharWidth();
+            tm.tmMaxCharWidth = whole.maxWidth();
+            rawFromFont = true;
+        }
         table.fill(kNotMeasured);
         glyphs.fill(kNotLooked);
     }
+    explicit FontData(const QFont& f, const QString& folder = {})
+        : FontData(f, QRawFont(), folder) {}
     ~FontData() {
         if (learnt && !cacheFolder.isEmpty())
             WriteCache();
@@ -164,7 +181,7 @@ struct QtSurface::FontData {
             if (advance == kNotMeasured) {
                 ReadCacheOnce();
                 if (advance == kNotMeasured) {
-                    advance = metrics.horizontalAdvance(QChar(c));
+                    advance = Measure(c);
                     learnt = true;
                 }
             }
@@ -173,9 +190,26 @@ struct QtSurface::FontData {
         auto it = others.constFind(c);
         if (it != others.constEnd())
             return *it;
-        const qreal advance = metrics.horizontalAdvance(QChar(c));
+        const qreal advance = Measure(c);
         others.insert(c, advance);
         return advance;
+    }
+
+    // The advance of `c` alone: QFontMetricsF's, or for a face taken at its
+    // size the face's own where it has the character.
+    qreal Measure(char16_t c) {
+        if (!rawFromFont) {
+            quint32 glyph = 0;
+            int found = 1;
+            const QChar one(c);
+            QPointF advance;
+            if (raw.glyphIndexesForChars(&one, 1, &glyph, &found) && found == 1 && glyph != 0 &&
+                raw.advancesForGlyphIndexes(&glyph, &advance, 1))
+                return advance.x();
+        }
+        if (!metrics)
+            metrics.emplace(font);
+        return metrics->horizontalAdvance(QChar(c));
     }
 
     // The glyph of `c` in the font itself, or 0 when it has none there (a
@@ -239,6 +273,12 @@ class CellHeights {
         font.setPixelSize(pixelSize);
         const QFontMetrics m(font);
         return m.ascent() + m.descent();
+    }
+    // The face at `pixelSize`, or an invalid raw font.
+    QRawFont Sized(int pixelSize) {
+        if (raw_.isValid())
+            raw_.setPixelSize(pixelSize);
+        return raw_;
     }
 
   private:
@@ -885,6 +925,10 @@ void QtSurface::UseReadingFaceAsDefault() {
 }
 
 QFont QtSurface::MakeFont(const LogicalFont& logical) {
+    return MakeFont(logical, nullptr);
+}
+
+QFont QtSurface::MakeFont(const LogicalFont& logical, QRawFont* sized) {
     size_t length = 0;
     while (length < 32 && logical.faceName[length] != 0)
         ++length;
@@ -915,6 +959,10 @@ QFont QtSurface::MakeFont(const LogicalFont& logical) {
             --pixels;
         for (int step = 0; step < 8 && cell.At(pixels + 1) <= wanted; ++step)
             ++pixels;
+        // The face rescaled to the size found, for the font object to draw
+        // and measure with: the font database need not load that size.
+        if (sized != nullptr && !logical.underline)
+            *sized = cell.Sized(std::max(1, pixels));
     }
     font.setPixelSize(std::max(1, pixels));
     return font;
@@ -1134,8 +1182,10 @@ SurfaceObject QtSurface::AddFont(const QFont& font) {
 }
 
 SurfaceObject QtSurface::CreateFontIndirect(const LogicalFont& font) {
-    return Add(Object{Kind::Font, false, 0,
-                      std::make_unique<FontData>(MakeFont(font), FaceCacheFolder())});
+    QRawFont sized;
+    const QFont made = MakeFont(font, &sized);
+    return Add(
+        Object{Kind::Font, false, 0, std::make_unique<FontData>(made, sized, FaceCacheFolder())});
 }
 
 SurfaceObject QtSurface::CreateSolidBrush(Colour colour) {

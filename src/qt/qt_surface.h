@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <memory>
 #include <unordered_map>
 
@@ -127,6 +128,9 @@ class QtSurface final : public Surface {
     // MovePixels by copying the rows themselves.
     bool MoveRows(const QRect& to, int32_t dy);
     SurfaceObject Add(Object object);
+    // MakeFont, and where it found the size by rescaling the face, the face
+    // at that size in `sized`.
+    static QFont MakeFont(const LogicalFont& font, QRawFont* sized);
     // DrawText's glyphs composited straight into the back buffer; false
     // (nothing drawn) when this run needs Qt's own text path.
     bool BlitGlyphs(FontData& font, const char16_t* text, const quint32* glyphs,

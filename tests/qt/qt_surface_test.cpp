@@ -155,7 +155,10 @@ TEST(QtSurface, DrawsCentredClippedOnAnOpaqueBackground) {
 // Lesson text is drawn glyph by glyph at the advances it was measured with.
 // In the reading face that gives the very pixels Qt's own text drawing of the
 // line gives, and a character the face lacks still comes from the font Qt
-// would take it from (not as the face's empty box).
+// would take it from (not as the face's empty box). So also at a cell height
+// (the headings' and small print's sizes), where the surface draws and
+// measures with the face rescaled rather than with the font Qt's drawing
+// loads from the font database.
 TEST(QtSurface, DrawnTextIsWhatQtDrawsOfTheLine) {
     if (!HasDavid())
         GTEST_SKIP() << "the reading face David CLM (package culmus) is not installed";
@@ -169,34 +172,37 @@ TEST(QtSurface, DrawnTextIsWhatQtDrawsOfTheLine) {
         {"a letter at base 224", u"\u00E0\u00E1\u00E2 \u00F9\u00FA"},
         {"a character the face lacks", u"abc \u2603 \u05D0"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QtSurface surface(300, 40);
-        const SurfaceObject font = surface.CreateFontIndirect(Font(-20));
-        const SurfaceObject previous = surface.SelectObject(font);
-        TextSize size{};
-        surface.GetTextExtentExPoint(c.text.data(), static_cast<int32_t>(c.text.size()), 1000,
-                                     nullptr, &size);
-        surface.DrawText(c.text.data(), static_cast<int32_t>(c.text.size()),
-                         SurfaceRect{0, 0, 300, 40}, kDrawCentredLine);
-        const QImage drawn = surface.Image().copy();
+    for (const Case& c : cases)
+        for (const LogicalFont& logical :
+             {Font(-20), Font(20), Font(14), Font(25, u"David CLM", 700)}) {
+            SCOPED_TRACE(std::string(c.what) + ", height " + std::to_string(logical.height));
+            QtSurface surface(300, 40);
+            const SurfaceObject font = surface.CreateFontIndirect(logical);
+            const SurfaceObject previous = surface.SelectObject(font);
+            TextSize size{};
+            surface.GetTextExtentExPoint(c.text.data(), static_cast<int32_t>(c.text.size()), 1000,
+                                         nullptr, &size);
+            surface.DrawText(c.text.data(), static_cast<int32_t>(c.text.size()),
+                             SurfaceRect{0, 0, 300, 40}, kDrawCentredLine);
+            const QImage drawn = surface.Image().copy();
 
-        QImage expected(drawn.size(), drawn.format());
-        expected.setDevicePixelRatio(drawn.devicePixelRatio());
-        expected.fill(Qt::white);
-        {
-            QPainter painter(&expected);
-            painter.setFont(QtSurface::MakeFont(Font(-20)));
-            painter.setPen(Qt::black);
-            const QFontMetrics metrics(painter.font());
-            const QString line = QChar(0x202D) + QString::fromStdU16String(c.text) + QChar(0x202C);
-            painter.drawText(QPointF((300 - size.cx) / 2, (40 - size.cy) / 2 + metrics.ascent()),
-                             line);
+            QImage expected(drawn.size(), drawn.format());
+            expected.setDevicePixelRatio(drawn.devicePixelRatio());
+            expected.fill(Qt::white);
+            {
+                QPainter painter(&expected);
+                painter.setFont(QtSurface::MakeFont(logical));
+                painter.setPen(Qt::black);
+                const QFontMetrics metrics(painter.font());
+                const QString line =
+                    QChar(0x202D) + QString::fromStdU16String(c.text) + QChar(0x202C);
+                painter.drawText(
+                    QPointF((300 - size.cx) / 2, (40 - size.cy) / 2 + metrics.ascent()), line);
+            }
+            EXPECT_EQ(drawn, expected);
+            surface.SelectObject(previous);
+            surface.DeleteObject(font);
         }
-        EXPECT_EQ(drawn, expected);
-        surface.SelectObject(previous);
-        surface.DeleteObject(font);
-    }
 }
 
 TEST(QtSurface, ExtTextOutDrawsAtItsPointOverAnOptionalOpaqueRectangle) {
