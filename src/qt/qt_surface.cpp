@@ -62,8 +62,33 @@ struct QtSurface::FontData {
         std::array<quint64, 4> levels{};  // the coverage values it holds
         std::vector<uchar> coverage;
     };
-    std::vector<Mask> masks;  // by table slot and quarter, made on first use
-    QImage maskSheet;         // blank between masks
+    // Masks by table slot and quarter, made on first use; a slot's four
+    // are allocated with the first of them (a page uses a hundred slots or
+    // so of the table's 368).
+    class MaskTable {
+      public:
+        static constexpr size_t kSize = size_t{kTableSize} * kQuarters;
+        const Mask* Made(size_t i) const {
+            const auto& slot = slots_[i / kQuarters];
+            return slot != nullptr && (*slot)[i % kQuarters].made ? &(*slot)[i % kQuarters]
+                                                                  : nullptr;
+        }
+        Mask& At(size_t i) {
+            auto& slot = slots_[i / kQuarters];
+            if (slot == nullptr)
+                slot = std::make_unique<std::array<Mask, kQuarters>>();
+            return (*slot)[i % kQuarters];
+        }
+        void Clear() {
+            for (auto& slot : slots_)
+                slot.reset();
+        }
+
+      private:
+        std::array<std::unique_ptr<std::array<Mask, kQuarters>>, kTableSize> slots_{};
+    };
+    MaskTable masks;
+    QImage maskSheet;  // blank between masks
 
     // What Qt's blend makes of each coverage value for one text colour over
     // one colour underneath: taken from Qt's own drawing of a glyph, so that
@@ -380,17 +405,15 @@ int64_t gMasksLearnt = 0;
 const QtSurface::FontData::Mask& QtSurface::FontData::MaskFor(int slot, quint32 glyph,
                                                               int quarter) {
     ReadCacheOnce();
-    if (masks.empty())
-        masks.resize(static_cast<size_t>(kTableSize) * kQuarters);
     if (!masksChecked) {
         masksChecked = true;
         if (!MasksAgreeWithQt()) {
-            masks.assign(masks.size(), Mask{});
+            masks.Clear();
             blends.clear();
             QFile::remove(CachePath());
         }
     }
-    Mask& m = masks[static_cast<size_t>(slot) * kQuarters + static_cast<size_t>(quarter)];
+    Mask& m = masks.At(static_cast<size_t>(slot) * kQuarters + static_cast<size_t>(quarter));
     if (m.made)
         return m;
     m = DrawMask(glyph, quarter);
@@ -525,7 +548,7 @@ bool QtSurface::FontData::LearnBlend(Blend* blend, const Mask& mask, quint32 gly
 namespace {
 
 // The face cache's files: what a face learnt, in little-endian fields, then
-// a checksum of all of it (FNV-1a, 64 bits).
+// a checksum of all of it (Checksum, 64 bits).
 constexpr char kFaceFileMagic[8] = {'T', 'a', 'v', 'F', 'a', 'c', 'e', '1'};
 constexpr qint64 kMostFaceFileBytes = qint64{16} << 20;
 constexpr int kMostMaskSide = 4096;
@@ -536,6 +559,20 @@ quint64 Fnv1a(const char* bytes, qsizetype count) {
         h ^= static_cast<uchar>(bytes[i]);
         h *= 1099511628211ULL;
     }
+    return h;
+}
+
+// The files' checksum: FNV-1a's step taken eight bytes at a time, with the
+// high bits folded down after each (a file is read at every start).
+quint64 Checksum(const char* bytes, qsizetype count) {
+    quint64 h = 14695981039346656037ULL ^ static_cast<quint64>(count);
+    qsizetype i = 0;
+    for (; i + 8 <= count; i += 8) {
+        h = (h ^ qFromLittleEndian<quint64>(bytes + i)) * 1099511628211ULL;
+        h ^= h >> 32;
+    }
+    for (; i < count; ++i)
+        h = (h ^ static_cast<uchar>(bytes[i])) * 1099511628211ULL;
     return h;
 }
 
@@ -645,13 +682,14 @@ QByteArray QtSurface::FontData::Encode() const {
         Put<quint32>(&out, glyphs[static_cast<size_t>(slot)]);
     }
     quint32 made = 0;
-    for (const Mask& m : masks)
-        made += m.made ? 1 : 0;
+    for (size_t i = 0; i < MaskTable::kSize; ++i)
+        made += masks.Made(i) != nullptr ? 1 : 0;
     Put<quint32>(&out, made);
-    for (size_t i = 0; i < masks.size(); ++i) {
-        const Mask& m = masks[i];
-        if (!m.made)
+    for (size_t i = 0; i < MaskTable::kSize; ++i) {
+        const Mask* kept = masks.Made(i);
+        if (kept == nullptr)
             continue;
+        const Mask& m = *kept;
         Put<quint16>(&out, static_cast<quint16>(i / kQuarters));
         Put<quint8>(&out, static_cast<quint8>(i % kQuarters));
         Put<quint8>(&out, m.usable ? 1 : 0);
@@ -674,7 +712,7 @@ QByteArray QtSurface::FontData::Encode() const {
             if ((blend.known[static_cast<size_t>(c >> 6)] >> (c & 63) & 1) != 0)
                 Put<quint32>(&out, blend.result[static_cast<size_t>(c)]);
     }
-    Put<quint64>(&out, Fnv1a(out.constData(), out.size()));
+    Put<quint64>(&out, Checksum(out.constData(), out.size()));
     return out;
 }
 
@@ -683,7 +721,7 @@ bool QtSurface::FontData::Decode(const QByteArray& bytes, bool merge) {
         return false;
     const qsizetype body = bytes.size() - static_cast<qsizetype>(sizeof(quint64));
     FieldReader sum{bytes.constData() + body, bytes.constData() + bytes.size()};
-    if (sum.Get<quint64>() != Fnv1a(bytes.constData(), body))
+    if (sum.Get<quint64>() != Checksum(bytes.constData(), body))
         return false;
     FieldReader in{bytes.constData(), bytes.constData() + body};
     const char* magic = in.Take(sizeof(kFaceFileMagic));
@@ -701,9 +739,9 @@ bool QtSurface::FontData::Decode(const QByteArray& bytes, bool merge) {
         readTable[static_cast<size_t>(slot)] = in.Get<double>();
         readGlyphs[static_cast<size_t>(slot)] = in.Get<quint32>();
     }
-    std::vector<Mask> readMasks(static_cast<size_t>(kTableSize) * kQuarters);
+    MaskTable readMasks;
     const quint32 maskCount = in.Get<quint32>();
-    if (maskCount > readMasks.size())
+    if (maskCount > MaskTable::kSize)
         return false;
     for (quint32 i = 0; i < maskCount && in.ok; ++i) {
         const quint16 slot = in.Get<quint16>();
@@ -728,7 +766,7 @@ bool QtSurface::FontData::Decode(const QByteArray& bytes, bool merge) {
             return false;
         m.coverage.assign(reinterpret_cast<const uchar*>(coverage),
                           reinterpret_cast<const uchar*>(coverage) + area);
-        Mask& place = readMasks[static_cast<size_t>(slot) * kQuarters + quarter];
+        Mask& place = readMasks.At(static_cast<size_t>(slot) * kQuarters + quarter);
         if (place.made)
             return false;
         place = std::move(m);
@@ -764,11 +802,9 @@ bool QtSurface::FontData::Decode(const QByteArray& bytes, bool merge) {
         if (glyphs[slot] == kNotLooked)
             glyphs[slot] = readGlyphs[slot];
     }
-    if (masks.empty())
-        masks.resize(readMasks.size());
-    for (size_t i = 0; i < masks.size(); ++i)
-        if (!masks[i].made && readMasks[i].made)
-            masks[i] = std::move(readMasks[i]);
+    for (size_t i = 0; i < MaskTable::kSize; ++i)
+        if (masks.Made(i) == nullptr && readMasks.Made(i) != nullptr)
+            masks.At(i) = std::move(readMasks.At(i));
     for (auto& [blendKey, read] : readBlends) {
         auto it = blends.find(blendKey);
         if (it == blends.end()) {
@@ -792,15 +828,16 @@ bool QtSurface::FontData::Decode(const QByteArray& bytes, bool merge) {
 namespace {
 
 // The inked mask with the most pixels among `masks` (the most telling of
-// the face's drawing), or masks.size().
+// the face's drawing), or kSize.
 template <typename Masks>
 size_t BiggestMask(const Masks& masks) {
-    size_t best = masks.size();
+    size_t best = Masks::kSize;
     size_t bestArea = 0;
-    for (size_t i = 0; i < masks.size(); ++i) {
-        if (masks[i].made && masks[i].usable && masks[i].coverage.size() > bestArea) {
+    for (size_t i = 0; i < Masks::kSize; ++i) {
+        const auto* m = masks.Made(i);
+        if (m != nullptr && m->usable && m->coverage.size() > bestArea) {
             best = i;
-            bestArea = masks[i].coverage.size();
+            bestArea = m->coverage.size();
         }
     }
     return best;
@@ -812,7 +849,7 @@ bool QtSurface::FontData::GlyphsAgreeWithQt() {
     // A glyph and its advance, asked of the face now: another face, size or
     // hinting shows in either.
     const size_t best = BiggestMask(masks);
-    int slot = best < masks.size() ? static_cast<int>(best / kQuarters) : -1;
+    int slot = best < MaskTable::kSize ? static_cast<int>(best / kQuarters) : -1;
     for (int s = 0; slot < 0 && s < kTableSize; ++s)
         if (glyphs[static_cast<size_t>(s)] != kNotLooked && glyphs[static_cast<size_t>(s)] != 0)
             slot = s;
@@ -837,13 +874,13 @@ bool QtSurface::FontData::MasksAgreeWithQt() {
     // that knows the most against Qt's blend of it: a change of hinting,
     // rendering or gamma shows in them.
     const size_t best = BiggestMask(masks);
-    if (best == masks.size())
+    if (best == MaskTable::kSize)
         return true;  // no mask to doubt
     const int slot = static_cast<int>(best / kQuarters);
     const int quarter = static_cast<int>(best % kQuarters);
     const quint32 glyph = glyphs[static_cast<size_t>(slot)];
     const Mask fresh = DrawMask(glyph, quarter);
-    const Mask& kept = masks[best];
+    const Mask& kept = *masks.Made(best);
     if (!fresh.usable || fresh.left != kept.left || fresh.top != kept.top ||
         fresh.width != kept.width || fresh.height != kept.height || fresh.coverage != kept.coverage)
         return false;
@@ -866,7 +903,7 @@ void QtSurface::FontData::Forget() {
     QFile::remove(CachePath());
     table.fill(kNotMeasured);
     glyphs.fill(kNotLooked);
-    masks.clear();
+    masks.Clear();
     blends.clear();
 }
 

@@ -110,12 +110,15 @@ TEST_F(FaceCacheTest, ASecondSurfaceDrawsTheSamePagesFromTheCache) {
 
 // The checksum over the whole file, its last eight bytes.
 void Reseal(QByteArray* bytes) {
-    quint64 h = 14695981039346656037ULL;
     const qsizetype body = bytes->size() - 8;
-    for (qsizetype i = 0; i < body; ++i) {
-        h ^= static_cast<uchar>(bytes->at(i));
-        h *= 1099511628211ULL;
+    quint64 h = 14695981039346656037ULL ^ static_cast<quint64>(body);
+    qsizetype i = 0;
+    for (; i + 8 <= body; i += 8) {
+        h = (h ^ qFromLittleEndian<quint64>(bytes->constData() + i)) * 1099511628211ULL;
+        h ^= h >> 32;
     }
+    for (; i < body; ++i)
+        h = (h ^ static_cast<uchar>(bytes->at(i))) * 1099511628211ULL;
     qToLittleEndian(h, bytes->data() + body);
 }
 
