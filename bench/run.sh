@@ -33,9 +33,11 @@
 #   start-up    process start -> first painted lesson -> exit, the reader vs
 #               a one-label Qt Widgets program (launch, minimal_label), both
 #               ending themselves after their first frame: within 1.15x, and
-#               peak RSS within 5 MiB of the label's; and once, the first
-#               frame read back from the display against the page painted
-#               afresh: no pixel apart
+#               peak RSS within 5 MiB of the label's; the reader with the
+#               faces' cache its previous start left (every start but the
+#               first), and without a goal, with none (a first start); and
+#               once, the first frame read back from the display against
+#               the page painted afresh: no pixel apart
 #   memory      RSS after paging through all 163 lessons twice vs after the
 #               first (open_bench --memory): at most 2 MiB more
 # Start-ups run under Xvfb (the xcb platform, as a desktop reader runs) when
@@ -220,20 +222,29 @@ config() {
     printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrovan\\Tavrelon]\n"FontName"="David CLM"\n' \
         >"$work/config/tavrelon/registry.reg"
 }
+# The faces' cache (what the reader learnt of its glyphs at its last start)
+# in a folder of the run's own, filled by the untimed first round; the
+# reader with an empty one is timed beside it, as at a first start.
 launch() {
-    env "${platform[@]}" XDG_CONFIG_HOME="$work/config" TAVRELON_EXIT_AFTER_FIRST_FRAME=1 \
-        "$bin/launch" "$@"
+    env "${platform[@]}" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+        TAVRELON_EXIT_AFTER_FIRST_FRAME=1 "$bin/launch" "$@"
 }
 : >"$work/reader.txt"
 : >"$work/label.txt"
+: >"$work/cold.txt"
 rounds=15
 for ((i = -1; i < rounds; ++i)); do  # a first round untimed: caches warm
     config
     r="$(launch "$reader")"
     l="$(launch "$bin/minimal_label")"
+    config
+    c="$(XDG_CACHE_HOME="$work/cold-cache" env "${platform[@]}" XDG_CONFIG_HOME="$work/config" \
+        TAVRELON_EXIT_AFTER_FIRST_FRAME=1 "$bin/launch" "$reader")"
+    rm -rf "$work/cold-cache"
     if ((i >= 0)); then
         echo "$r" >>"$work/reader.txt"
         echo "$l" >>"$work/label.txt"
+        echo "$c" >>"$work/cold.txt"
     fi
 done
 # CPU time (the third field), each reader run paired with the label run
@@ -243,6 +254,10 @@ done
     awk '{ print $3 }' "$work/label.txt" | series label
 } >"$work/start"
 compare within "start-up to the first frame (label)" "$work/start" reader label 1.15
+awk '{ print $3 }' "$work/cold.txt" | series cold >>"$work/start"
+read -r ratio low high < <(ratios "$work/start" cold label)
+row "  the first start (no face cache)" "$(us "$(pick "$work/start" cold)")" \
+    "$(us "$(pick "$work/start" label)")" "${ratio}x" "-" "-" "${low}-${high}x"
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 rss_ours="$(awk '{ print $2 }' "$work/reader.txt" | median)"
 rss_ref="$(awk '{ print $2 }' "$work/label.txt" | median)"
@@ -255,8 +270,8 @@ row "start-up peak RSS (label)" "$(awk -v k="$rss_ours" 'BEGIN { printf "%.1f Mi
 # the page the reader paints afresh at that moment (0 pixels apart: the
 # whole page was there).
 config
-apart="$(env "${platform[@]}" XDG_CONFIG_HOME="$work/config" TAVRELON_EXIT_AFTER_FIRST_FRAME=1 \
-    TAVRELON_CHECK_FIRST_FRAME=1 "$reader" 2>&1 >/dev/null |
+apart="$(env "${platform[@]}" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+    TAVRELON_EXIT_AFTER_FIRST_FRAME=1 TAVRELON_CHECK_FIRST_FRAME=1 "$reader" 2>&1 >/dev/null |
     awk '/first frame:/ { print $4 }' || true)"
 row "first frame shows the whole page" "${apart:-?} px" "-" "-" "0 px apart" \
     "$([[ "$apart" == 0 ]] && echo yes || echo no)"
