@@ -1,5 +1,7 @@
 #include "qt/qt_surface.h"
 
+#include <sys/mman.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -1035,9 +1037,49 @@ void QtSurface::Resize(int width, int height, qreal devicePixelRatio) {
     origin_ = 0;
 }
 
+namespace {
+
+struct Mapping {
+    void* address;
+    size_t size;
+};
+
+void Unmap(void* info) {
+    auto* mapping = static_cast<Mapping*>(info);
+    munmap(mapping->address, mapping->size);
+    delete mapping;
+}
+
+// An RGB32 image whose pages are all there from the start: a page touched
+// for the first time costs the kernel a fault each (a window's buffer is a
+// few hundred), where mapping them in one call costs a fraction of that.
+// A plain QImage where that cannot be had.
+QImage PrefaultedImage(QSize size) {
+#ifdef MAP_POPULATE
+    const qsizetype bytesPerLine = qsizetype{size.width()} * 4;
+    const size_t bytes = static_cast<size_t>(bytesPerLine) * static_cast<size_t>(size.height());
+    if (size.width() > 0 && size.height() > 0 &&
+        bytes / 4 / size.width() == size_t(size.height())) {
+        void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (address != MAP_FAILED) {
+            auto* mapping = new Mapping{address, bytes};
+            QImage image(static_cast<uchar*>(address), size.width(), size.height(), bytesPerLine,
+                         QImage::Format_RGB32, Unmap, mapping);
+            if (!image.isNull())
+                return image;
+            Unmap(mapping);
+        }
+    }
+#endif
+    return QImage(size, QImage::Format_RGB32);
+}
+
+}  // namespace
+
 QImage& QtSurface::Buffer() {
     if (image_.isNull()) {
-        image_ = QImage(pixels_, QImage::Format_RGB32);
+        image_ = PrefaultedImage(pixels_);
         image_.setDevicePixelRatio(ratio_);
         image_.fill(blank_);
         origin_ = 0;
