@@ -95,11 +95,33 @@ struct QtSurface::FontData {
     // What Qt's blend makes of each coverage value for one text colour over
     // one colour underneath: taken from Qt's own drawing of a glyph, so that
     // it holds Qt's gamma-corrected results.
+    // Only the values learnt are kept, in order of coverage: the blends
+    // over the colours overlapping glyphs meet know a few values each, and
+    // a page makes a couple of hundred of them.
     struct Blend {
-        QRgb text;
-        QRgb under;
-        std::array<QRgb, 256> result;
-        std::array<quint64, 4> known;
+        QRgb text = 0;
+        QRgb under = 0;
+        std::array<quint64, 4> known{};  // the coverage values learnt
+        std::array<quint8, 4> before{};  // how many of them lie below each word of `known`
+        std::vector<QRgb> values;        // their results, by coverage
+
+        bool Knows(uchar c) const { return (known[c >> 6] >> (c & 63) & 1) != 0; }
+        size_t Index(uchar c) const {
+            const quint64 below = known[c >> 6] & ((quint64{1} << (c & 63)) - 1);
+            return before[c >> 6] + static_cast<size_t>(std::popcount(below));
+        }
+        // The result of coverage `c`, which must be known.
+        QRgb At(uchar c) const { return values[Index(c)]; }
+        void Learn(uchar c, QRgb result) {
+            if (Knows(c)) {
+                values[Index(c)] = result;
+                return;
+            }
+            values.insert(values.begin() + static_cast<std::ptrdiff_t>(Index(c)), result);
+            known[c >> 6] |= quint64{1} << (c & 63);
+            for (size_t w = static_cast<size_t>(c >> 6) + 1; w < before.size(); ++w)
+                ++before[w];
+        }
     };
     // By text colour and colour underneath; node-based, so a blend stays
     // where it is while others are added.
@@ -503,9 +525,9 @@ const QtSurface::FontData::Blend* QtSurface::FontData::BlendFor(QRgb text, QRgb 
         // starts again.
         if (blends.size() >= kMostBlends)
             blends.clear();
-        blend = &blends.emplace(BlendKey(text, under), Blend{text, under, {}, {}}).first->second;
-        blend->result[0] = under;
-        blend->known[0] = 1;
+        blend =
+            &blends.emplace(BlendKey(text, under), Blend{text, under, {}, {}, {}}).first->second;
+        blend->Learn(0, under);
     }
     if (!LearnBlend(blend, mask, glyph, quarter, true)) {
         ownBlitRefused = true;
@@ -533,13 +555,11 @@ bool QtSurface::FontData::LearnBlend(Blend* blend, const Mask& mask, quint32 gly
         for (int x = 0; x < mask.width; ++x) {
             const uchar c = mask.coverage[static_cast<size_t>(y * mask.width + x)];
             const QRgb shown = line[x];
-            const quint64 bit = quint64{1} << (c & 63);
-            if ((blend->known[c >> 6] & bit) != 0) {
-                if (blend->result[c] != shown)
+            if (blend->Knows(c)) {
+                if (blend->At(c) != shown)
                     return false;
             } else if (add) {
-                blend->result[c] = shown;
-                blend->known[c >> 6] |= bit;
+                blend->Learn(c, shown);
                 learnt = true;
             }
         }
@@ -710,9 +730,8 @@ QByteArray QtSurface::FontData::Encode() const {
         Put<quint32>(&out, blend.under);
         for (quint64 known : blend.known)
             Put<quint64>(&out, known);
-        for (int c = 0; c < 256; ++c)
-            if ((blend.known[static_cast<size_t>(c >> 6)] >> (c & 63) & 1) != 0)
-                Put<quint32>(&out, blend.result[static_cast<size_t>(c)]);
+        for (QRgb value : blend.values)
+            Put<quint32>(&out, value);
     }
     Put<quint64>(&out, Checksum(out.constData(), out.size()));
     return out;
@@ -778,12 +797,20 @@ bool QtSurface::FontData::Decode(const QByteArray& bytes, bool merge) {
         return false;
     std::unordered_map<quint64, Blend> readBlends;
     for (quint32 i = 0; i < blendCount && in.ok; ++i) {
-        Blend blend{in.Get<quint32>(), in.Get<quint32>(), {}, {}};
-        for (quint64& known : blend.known)
-            known = in.Get<quint64>();
-        for (int c = 0; c < 256; ++c)
-            if ((blend.known[static_cast<size_t>(c >> 6)] >> (c & 63) & 1) != 0)
-                blend.result[static_cast<size_t>(c)] = in.Get<quint32>();
+        Blend blend;
+        blend.text = in.Get<quint32>();
+        blend.under = in.Get<quint32>();
+        size_t count = 0;
+        for (size_t w = 0; w < blend.known.size(); ++w) {
+            blend.known[w] = in.Get<quint64>();
+            blend.before[w] = static_cast<quint8>(count);
+            count += static_cast<size_t>(std::popcount(blend.known[w]));
+        }
+        if (!in.ok || count * sizeof(quint32) > static_cast<size_t>(in.end - in.at))
+            return false;
+        blend.values.resize(count);
+        for (QRgb& value : blend.values)
+            value = in.Get<quint32>();
         if (!readBlends.emplace(BlendKey(blend.text, blend.under), blend).second)
             return false;
     }
@@ -816,12 +843,9 @@ bool QtSurface::FontData::Decode(const QByteArray& bytes, bool merge) {
         }
         Blend& mine = it->second;
         for (int c = 0; c < 256; ++c) {
-            const quint64 bit = quint64{1} << (c & 63);
-            const auto word = static_cast<size_t>(c >> 6);
-            if ((read.known[word] & bit) != 0 && (mine.known[word] & bit) == 0) {
-                mine.result[static_cast<size_t>(c)] = read.result[static_cast<size_t>(c)];
-                mine.known[word] |= bit;
-            }
+            const auto level = static_cast<uchar>(c);
+            if (read.Knows(level) && !mine.Knows(level))
+                mine.Learn(level, read.At(level));
         }
     }
     return true;
@@ -1477,14 +1501,14 @@ bool QtSurface::BlitGlyphs(FontData& font, const char16_t* text, const quint32* 
                     continue;
                 QRgb& pixel = line[col];
                 if (pixel == paper) {
-                    pixel = over->result[c];
+                    pixel = over->At(c);
                     continue;
                 }
                 // A pixel another glyph (or other drawing) already took:
                 // Qt's blend over that colour, learnt from this glyph.
                 const FontData::Blend* other = font.BlendFor(ink, pixel, m, g.glyph, g.quarter);
                 if (other != nullptr)
-                    pixel = other->result[c];
+                    pixel = other->At(c);
                 // The list of blends may have started again: the one over
                 // the background is asked for anew (it knows every value
                 // of this run unless it had to be dropped).
