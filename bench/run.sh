@@ -214,17 +214,19 @@ if command -v Xvfb >/dev/null; then
         echo "run.sh: Xvfb did not start; start-ups run offscreen" >&2
     fi
 fi
-# A settings folder with the face chosen, so the first start's dialog stays
-# shut; fresh for every run, as the reader writes its settings on exit.
+# A settings folder ($1) with only the face chosen, so the first start's
+# dialog stays shut.
 config() {
-    rm -rf "$work/config"
-    mkdir -p "$work/config/tavrelon"
+    rm -rf "$1"
+    mkdir -p "$1/tavrelon"
     printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrovan\\Tavrelon]\n"FontName"="David CLM"\n' \
-        >"$work/config/tavrelon/registry.reg"
+        >"$1/tavrelon/registry.reg"
 }
-# The faces' cache (what the reader learnt of its glyphs at its last start)
-# in a folder of the run's own, filled by the untimed first round; the
-# reader with an empty one is timed beside it, as at a first start.
+# The reader starts as it does every day: with the settings and the faces'
+# cache (what it learnt of its glyphs) its previous start left, in folders
+# of the run's own that the untimed first round fills. Timed beside it, a
+# first start: settings naming only the face, and no faces' cache.
+config "$work/config"
 launch() {
     env "${platform[@]}" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
         TAVRELON_EXIT_AFTER_FIRST_FRAME=1 "$bin/launch" "$@"
@@ -234,11 +236,10 @@ launch() {
 : >"$work/cold.txt"
 rounds=15
 for ((i = -1; i < rounds; ++i)); do  # a first round untimed: caches warm
-    config
     r="$(launch "$reader")"
     l="$(launch "$bin/minimal_label")"
-    config
-    c="$(XDG_CACHE_HOME="$work/cold-cache" env "${platform[@]}" XDG_CONFIG_HOME="$work/config" \
+    config "$work/first"
+    c="$(env "${platform[@]}" XDG_CONFIG_HOME="$work/first" XDG_CACHE_HOME="$work/cold-cache" \
         TAVRELON_EXIT_AFTER_FIRST_FRAME=1 "$bin/launch" "$reader")"
     rm -rf "$work/cold-cache"
     if ((i >= 0)); then
@@ -269,7 +270,6 @@ row "start-up peak RSS (label)" "$(awk -v k="$rss_ours" 'BEGIN { printf "%.1f Mi
 # Once a run: the first frame the display shows, read back from it, against
 # the page the reader paints afresh at that moment (0 pixels apart: the
 # whole page was there).
-config
 apart="$(env "${platform[@]}" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
     TAVRELON_EXIT_AFTER_FIRST_FRAME=1 TAVRELON_CHECK_FIRST_FRAME=1 "$reader" 2>&1 >/dev/null |
     awk '/first frame:/ { print $4 }' || true)"
