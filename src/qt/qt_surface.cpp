@@ -420,10 +420,9 @@ void DrawOneGlyph(QPainter& p, const QRawFont& raw, quint32 glyph, int quarter,
     p.drawGlyphRun(QPointF(sheet.penX, sheet.baseline), run);
 }
 
-}  // namespace
-
-namespace {
+// Masks learnt from Qt's drawing in this process (MasksLearnt).
 int64_t gMasksLearnt = 0;
+
 }  // namespace
 
 const QtSurface::FontData::Mask& QtSurface::FontData::MaskFor(int slot, quint32 glyph,
