@@ -9,7 +9,7 @@ profile="${1:-run}"
 # desktop a native window rather than one scaled through XWayland.
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libfribidi-dev
+    qt6-base-dev libfribidi-dev libpng-dev
     culmus qt6-wayland
 )
 # To build and run every test, the sanitizer build, the fuzzers and the benchmarks.

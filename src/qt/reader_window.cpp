@@ -27,6 +27,7 @@
 #include "app/startup.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "qt/png_picture.h"
 #include "qt/results_pane.h"
 #include "qt/single_instance.h"
 #include "qt/view_accessible.h"
@@ -368,7 +369,7 @@ void ReaderWindow::AfterFirstFrame() {
     // Seven pictures decoded: they can follow the lesson on the screen.
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/art/icon-%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(LoadPng(QStringLiteral(":/art/icon-%1.png").arg(size)));
     }
     setWindowIcon(icon);
 }
@@ -395,9 +396,11 @@ void ReaderWindow::BuildBar() {
         }
         if (row.shortcut != nullptr) {
             // Bound in the whole window; none takes a key the view pages with.
-            QList<QKeySequence> keys{QKeySequence(Text(row.shortcut))};
+            // Written as Qt's portable text, which is read without looking
+            // up a translation of every key name.
+            QList<QKeySequence> keys{QKeySequence(Text(row.shortcut), QKeySequence::PortableText)};
             if (row.otherShortcut != nullptr)
-                keys.append(QKeySequence(Text(row.otherShortcut)));
+                keys.append(QKeySequence(Text(row.otherShortcut), QKeySequence::PortableText));
             action->setShortcuts(keys);
             action->setShortcutContext(Qt::WindowShortcut);
             addAction(action);
@@ -416,8 +419,8 @@ void ReaderWindow::BuildBar() {
 
     // The strip as the handheld drew it, and pixel for pixel twice as large
     // for screens of twice the density, where Qt takes the sharper one.
-    const QPixmap strip(QStringLiteral(":/art/toolbar.png"));
-    const QPixmap strip2x(QStringLiteral(":/art/toolbar@2x.png"));
+    const QPixmap strip = LoadPng(QStringLiteral(":/art/toolbar.png"));
+    const QPixmap strip2x = LoadPng(QStringLiteral(":/art/toolbar@2x.png"));
     bar_->setIconSize(QSize(kToolImageSize, kToolImageSize));
     for (int place = 0; const CommandRow* row = ToolButtonAt(place); ++place) {
         const int image = row->toolImage;
@@ -634,7 +637,11 @@ void ReaderWindow::SetNight(WindowHandle, bool on) {
     palette.setColor(QPalette::Window,
                      on ? QtSurface::NightColour(kWhite) : QtSurface::ToQColor(kWhite));
     view_->setPalette(palette);
-    scrollBar_->setStyleSheet(ScrollBarStyle(on));
+    // Setting a sheet again polishes the bar again, even when it is the
+    // same: the window's creation tells the colours the bar already has.
+    const QString sheet = ScrollBarStyle(on);
+    if (scrollBar_->styleSheet() != sheet)
+        scrollBar_->setStyleSheet(sheet);
 }
 
 bool ReaderWindow::DesktopPrefersDark() {

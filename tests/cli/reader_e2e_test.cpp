@@ -164,6 +164,24 @@ TEST_F(ReaderEndToEnd, TheFirstFrameShowsTheWholePage) {
         << "it ended the orderly way, its settings written";
 }
 
+// Every picture the reader starts with is a PNG file read by libpng: Qt's
+// image plugins (JPEG, GIF, ICO, ...), which its image reader loads to ask
+// each whether it reads a file, stay out of the process. Qt's own log of
+// the libraries it loads tells, and names the platform plugin it loaded.
+TEST_F(ReaderEndToEnd, AStartLoadsNoImagePlugin) {
+    StoreSettings("");
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const CommandResult run = RunCommand(Env() +
+                                             "QT_LOGGING_RULES=qt.core.library.debug=true "
+                                             "TAVRELON_EXIT_AFTER_FIRST_FRAME=1 " +
+                                             Quote(kTavrelon),
+                                         dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.err.find("libqoffscreen.so\" loaded library"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("/imageformats/"), std::string::npos) << run.err;
+}
+
 TEST_F(ReaderEndToEnd, ASecondLaunchBringsTheRunningCopyToToday) {
     // The reader reopens the lesson chosen by hand; a second launch while
     // its window is in front switches it to today's lesson, as Today does.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "qt/reader_fixture.h"
+#include "qt/reader_style.h"
 #include "qt/reader_window.h"
 #include "qt/start_reader.h"
 #include "qt/unix_signals.h"
@@ -239,6 +242,57 @@ TEST_F(ReaderWindowTest, TheBarCarriesTheGoMenuAndTheSevenButtons) {
     }
     EXPECT_EQ(tooltips, QStringList({"Previous Day", "Today", "Next Day", "Choose Font", "Search",
                                      "Search Again", "Choose Article"}));
+}
+
+// The bar's pictures, read without Qt's image reader: each button shows its
+// piece of the strip at both scales, the button for the buttons that do not
+// fit shows Qt's own arrows, and after the first frame the window has its
+// seven icons.
+TEST_F(ReaderWindowTest, TheBarAndTheWindowShowTheirPictures) {
+    Start();
+    EXPECT_NE(dynamic_cast<qt::ReaderStyle*>(QApplication::style()), nullptr);
+    auto* bar = window->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto image = [](const QPixmap& p) {
+        return p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+
+    auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->accessibleName(), "More Buttons");
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QIcon arrows = fusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    ASSERT_EQ(more->icon().availableSizes(), arrows.availableSizes());
+    for (const QSize& size : arrows.availableSizes())
+        EXPECT_EQ(image(more->icon().pixmap(size)), image(arrows.pixmap(size))) << size.width();
+
+    // Qt's reader of the strips is the reference.
+    const QPixmap strip(QStringLiteral(":/art/toolbar.png"));
+    const QPixmap strip2x(QStringLiteral(":/art/toolbar@2x.png"));
+    int place = 0;
+    for (QAction* a : bar->actions()) {
+        if (a->icon().isNull())
+            continue;
+        SCOPED_TRACE(a->toolTip().toStdString());
+        const CommandRow* row = ToolButtonAt(place++);
+        ASSERT_NE(row, nullptr);
+        const int x = row->toolImage * kToolImageSize;
+        EXPECT_EQ(image(a->icon().pixmap(QSize(kToolImageSize, kToolImageSize), 1.0)),
+                  image(strip.copy(x, 0, kToolImageSize, kToolImageSize)));
+        EXPECT_EQ(image(a->icon().pixmap(QSize(kToolImageSize, kToolImageSize), 2.0)),
+                  image(strip2x.copy(x * 2, 0, kToolImageSize * 2, kToolImageSize * 2)));
+    }
+    EXPECT_EQ(place, 7);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->windowIcon().isNull(); }));
+    QList<QSize> sizes;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        sizes << QSize(size, size);
+        EXPECT_EQ(image(window->windowIcon().pixmap(QSize(size, size))),
+                  image(QPixmap(QStringLiteral(":/art/icon-%1.png").arg(size))))
+            << size;
+    }
+    EXPECT_EQ(window->windowIcon().availableSizes(), sizes);
 }
 
 // Every command reached every way a user has to it: its menu item, its key

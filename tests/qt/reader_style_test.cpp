@@ -1,0 +1,221 @@
+// The pictures the window starts with, read with libpng: the same pixels as
+// Qt's own reader gives, nothing from bytes that are not a whole picture,
+// and the tool bar's extension button drawn as Qt's common styles draw it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCommonStyle>
+#include <QDirIterator>
+#include <QFile>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTemporaryDir>
+#include <memory>
+#include <utility>
+
+#include "qt/png_picture.h"
+#include "qt/reader_style.h"
+
+namespace tav::test {
+namespace {
+
+using qt::CommonExtensionIcon;
+using qt::DecodePng;
+using qt::LoadPng;
+using qt::ReaderStyle;
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QImage Comparable(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Pixels that differ; -1 for pictures of different sizes. (Pixels only: a
+// colour space Qt's reader notes is no part of what is drawn here.)
+int PixelsApart(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = Comparable(a);
+    const QImage y = Comparable(b);
+    int apart = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column)
+            apart += x.pixel(column, row) != y.pixel(column, row) ? 1 : 0;
+    return apart;
+}
+
+// `bytes` with a chunk of `type` and `data` put in after the header, its
+// checksum right.
+QByteArray WithChunk(const QByteArray& bytes, const char* type, const QByteArray& data) {
+    QByteArray chunk;
+    for (int i = 0; i < 4; ++i)
+        chunk += static_cast<char>(data.size() >> (24 - 8 * i));
+    chunk += QByteArray(type, 4) + data;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (qsizetype i = 4; i < chunk.size(); ++i) {
+        crc ^= static_cast<uint8_t>(chunk[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i)
+        chunk += static_cast<char>(crc >> (24 - 8 * i));
+    return bytes.left(33) + chunk + bytes.mid(33);
+}
+
+QByteArray BigEndian32(uint32_t v) {
+    QByteArray out;
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>(v >> (24 - 8 * i));
+    return out;
+}
+
+const QString kExtensionPictures = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+
+TEST(PngPicture, ReadsEveryPictureAsQtsReaderDoes) {
+    QStringList paths;
+    for (const auto& [folder, pattern] :
+         {std::pair{QStringLiteral(":/art"), QStringLiteral("*.png")},
+          std::pair{kExtensionPictures, QStringLiteral("toolbar-ext-*.png")}}) {
+        QDirIterator it(folder, {pattern}, QDir::Files);
+        while (it.hasNext())
+            paths << it.next();
+    }
+    // The program's art (tool strips, icons, markers of every bit depth)
+    // and the extension button's pictures.
+    ASSERT_GE(paths.filter(QStringLiteral(":/art/")).size(), 14);
+    ASSERT_GE(paths.filter(QStringLiteral("toolbar-ext")).size(), 9);
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const QImage ours = DecodePng(Bytes(path));
+        const QImage qts(path);
+        ASSERT_FALSE(ours.isNull());
+        ASSERT_FALSE(qts.isNull());
+        EXPECT_EQ(ours.size(), qts.size());
+        EXPECT_EQ(ours.hasAlphaChannel(), qts.hasAlphaChannel());
+        EXPECT_EQ(PixelsApart(ours, qts), 0);
+        EXPECT_EQ(PixelsApart(LoadPng(path).toImage(), qts), 0);
+    }
+    EXPECT_TRUE(LoadPng(QStringLiteral(":/art/no-such-picture.png")).isNull());
+}
+
+// A picture with a gamma of its own: libpng would convert its colours,
+// Qt's reader does not, and the picture is Qt's reader's to read.
+TEST(PngPicture, APictureAskingForAColourConversionIsLeftToQt) {
+    const QByteArray plain = Bytes(QStringLiteral(":/art/toolbar.png"));
+    const QByteArray gamma = WithChunk(plain, "gAMA", BigEndian32(55000));
+    const QImage qts = QImage::fromData(gamma, "PNG");
+    ASSERT_FALSE(qts.isNull());
+    EXPECT_TRUE(DecodePng(gamma).isNull());
+    EXPECT_FALSE(
+        DecodePng(WithChunk(plain, "tEXt", QByteArray("Comment\0drawn by hand", 21))).isNull())
+        << "a chunk of text changes nothing";
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("gamma.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(gamma);
+    file.close();
+    EXPECT_EQ(PixelsApart(LoadPng(path).toImage(), qts), 0);
+}
+
+TEST(PngPicture, BytesThatAreNotAWholePictureGiveNone) {
+    const QByteArray whole = Bytes(QStringLiteral(":/art/toolbar.png"));
+    ASSERT_GT(whole.size(), 200);
+    QByteArray badData = whole;
+    for (qsizetype i = 60; i < badData.size() - 20; i += 7)
+        badData[i] = static_cast<char>(badData[i] ^ 0x5A);
+    // A header libpng accepts (a million pixels each way, its limit) for a
+    // picture of four million million bytes, with its checksum right.
+    const QByteArray header = BigEndian32(1000000) + BigEndian32(1000000) + whole.mid(24, 5);
+    const QByteArray hugeHeader = WithChunk(whole.left(8), "IHDR", header).left(33) + whole.mid(33);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"nothing", QByteArray()},
+        {"not a PNG", QByteArray("GIF89a, say, and more bytes after it")},
+        {"the signature alone", whole.left(8)},
+        {"the header alone", whole.left(33)},
+        {"cut in the middle of its data", whole.left(whole.size() / 2)},
+        {"data damaged", badData},
+        {"a header too wide for any picture", hugeHeader},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(DecodePng(c.bytes).isNull());
+    }
+}
+
+// A fresh Fusion style, as the reader's base style is offscreen and on a
+// desktop without a style of its own.
+std::unique_ptr<QStyle> Fusion() {
+    return std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+void ExpectSamePictures(const QIcon& ours, const QIcon& qts) {
+    ASSERT_FALSE(ours.isNull());
+    ASSERT_EQ(ours.availableSizes(), qts.availableSizes());
+    for (const QSize& size : qts.availableSizes()) {
+        SCOPED_TRACE(size.width());
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            EXPECT_EQ(Comparable(ours.pixmap(size, mode).toImage()),
+                      Comparable(qts.pixmap(size, mode).toImage()));
+    }
+}
+
+TEST(ReaderStyle, TheExtensionButtonLooksAsQtsCommonStylesDrawIt) {
+    const std::unique_ptr<QStyle> fusion = Fusion();
+    ReaderStyle reader(Fusion().release());
+    const struct {
+        QStyle::StandardPixmap which;
+        Qt::Orientation orientation;
+    } icons[] = {{QStyle::SP_ToolBarHorizontalExtensionButton, Qt::Horizontal},
+                 {QStyle::SP_ToolBarVerticalExtensionButton, Qt::Vertical}};
+    for (const auto& icon : icons) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(testing::Message() << icon.orientation << " " << direction);
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon qts = fusion->standardIcon(icon.which, &option);
+            ExpectSamePictures(CommonExtensionIcon(icon.orientation, direction), qts);
+            ExpectSamePictures(reader.standardIcon(icon.which, &option), qts);
+            // Without an option, the application's direction decides.
+            QApplication::setLayoutDirection(direction);
+            ExpectSamePictures(reader.standardIcon(icon.which), fusion->standardIcon(icon.which));
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        }
+    }
+    // Every other picture is the base style's.
+    EXPECT_EQ(reader.standardIcon(QStyle::SP_TitleBarCloseButton).availableSizes(),
+              fusion->standardIcon(QStyle::SP_TitleBarCloseButton).availableSizes());
+}
+
+// A style with a picture of its own for the button keeps it.
+class OwnExtensionStyle : public QCommonStyle {
+  public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton) {
+            QPixmap own(12, 12);
+            own.fill(Qt::magenta);
+            return QIcon(own);
+        }
+        return QCommonStyle::standardIcon(which, option, widget);
+    }
+};
+
+TEST(ReaderStyle, AStyleWithItsOwnExtensionPictureKeepsIt) {
+    ReaderStyle reader(new OwnExtensionStyle);
+    const QIcon icon = reader.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(12, 12)});
+    EXPECT_EQ(icon.pixmap(12, 12).toImage().pixelColor(6, 6), QColor(Qt::magenta));
+}
+
+}  // namespace
+}  // namespace tav::test
