@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStyleOption>
+
+#include <algorithm>
+#include <climits>
 
 #include "qt/png_picture.h"
 
@@ -25,6 +30,50 @@ QString ExtensionPicture(Qt::Orientation orientation, bool rightToLeft, int size
 bool DrawsCommonExtensionIcon(const QStyle* style) {
     const QByteArray name = style->metaObject()->className();
     return name == "QFusionStyle" || name == "QWindowsStyle";
+}
+
+// The page's scroll bar keeps its colours in these properties.
+constexpr char kTrack[] = "pageBarTrack";
+constexpr char kHandle[] = "pageBarHandle";
+constexpr char kHover[] = "pageBarHover";
+
+constexpr int kPageBarWidth = 14;
+constexpr int kHandleSideInset = 3;
+constexpr int kHandleEndInset = 2;
+constexpr int kHandleLeast = 28 + 2 * kHandleEndInset;
+constexpr qreal kHandleRadius = 4;
+
+// The options of the page's scroll bar, when `widget` is it.
+const QStyleOptionSlider* PageBar(const QStyleOption* option, const QWidget* widget) {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (bar == nullptr || widget == nullptr || bar->orientation != Qt::Vertical ||
+        !widget->property(kTrack).isValid())
+        return nullptr;
+    return bar;
+}
+
+bool IsPageBar(const QWidget* widget) {
+    const auto* bar = qobject_cast<const QScrollBar*>(widget);
+    return bar != nullptr && bar->orientation() == Qt::Vertical && bar->property(kTrack).isValid();
+}
+
+// The rounded rectangle of the handle, its corners' arcs drawn from the
+// ends of its straight sides.
+QPainterPath HandlePath(const QRectF& rect) {
+    const qreal rx = std::min(kHandleRadius, rect.width() / 2);
+    const qreal ry = std::min(kHandleRadius, rect.height() / 2);
+    QPainterPath path;
+    path.moveTo(rect.x() + rx, rect.y());
+    path.lineTo(rect.right() - rx, rect.y());
+    path.arcTo(rect.right() - 2 * rx, rect.y(), 2 * rx, 2 * ry, 90, -90);
+    path.lineTo(rect.right(), rect.bottom() - ry);
+    path.arcTo(rect.right() - 2 * rx, rect.bottom() - 2 * ry, 2 * rx, 2 * ry, 0, -90);
+    path.lineTo(rect.x() + rx, rect.bottom());
+    path.arcTo(rect.x(), rect.bottom() - 2 * ry, 2 * rx, 2 * ry, -90, -90);
+    path.lineTo(rect.x(), rect.y() + ry);
+    path.arcTo(rect.x(), rect.y(), 2 * rx, 2 * ry, 180, -90);
+    path.closeSubpath();
+    return path;
 }
 
 }  // namespace
@@ -61,6 +110,115 @@ QIcon ReaderStyle::standardIcon(StandardPixmap which, const QStyleOption* option
             return icon;
     }
     return QProxyStyle::standardIcon(which, option, widget);
+}
+
+int ReaderStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                             const QWidget* widget) const {
+    if (IsPageBar(widget)) {
+        if (metric == PM_ScrollBarExtent)
+            return kPageBarWidth;
+        if (metric == PM_ScrollBarSliderMin)
+            return kHandleLeast;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QSize ReaderStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                    const QSize& size, const QWidget* widget) const {
+    if (type == CT_ScrollBar && IsPageBar(widget))
+        return size;
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+QRect ReaderStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                  SubControl part, const QWidget* widget) const {
+    const QStyleOptionSlider* bar = control == CC_ScrollBar ? PageBar(option, widget) : nullptr;
+    if (bar == nullptr)
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    // The whole bar is the groove; the handle's length is the page's share
+    // of it, at least kHandleLeast.
+    const QRect r = bar->rect;
+    const int length = r.height();
+    int handle = length;
+    if (bar->maximum != bar->minimum) {
+        const qint64 range = qint64{bar->maximum} - bar->minimum;
+        handle = static_cast<int>(qint64{bar->pageStep} * length / (range + bar->pageStep));
+        if (handle < kHandleLeast || range > INT_MAX / 2)
+            handle = kHandleLeast;
+        handle = std::min(handle, length);
+    }
+    const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition,
+                                              length - handle, bar->upsideDown);
+    switch (part) {
+        case SC_ScrollBarGroove:
+            return r;
+        case SC_ScrollBarSlider:
+            return QRect(r.left(), r.top() + start, r.width(), handle);
+        // The pages reach one row into the handle at each end, so a click
+        // on its very first or last row pages.
+        case SC_ScrollBarSubPage:
+            return QRect(r.left(), r.top(), r.width(), start + 1);
+        case SC_ScrollBarAddPage:
+            return QRect(r.left(), r.top() + start + handle - 1, r.width(),
+                         length - start - handle + 1);
+        // No arrows.
+        case SC_ScrollBarSubLine:
+            return QRect(r.left(), r.top(), r.width(), 0);
+        case SC_ScrollBarAddLine:
+            return QRect(r.left(), r.bottom() + 1, r.width(), 0);
+        default:
+            return QRect();
+    }
+}
+
+QStyle::SubControl ReaderStyle::hitTestComplexControl(ComplexControl control,
+                                                      const QStyleOptionComplex* option,
+                                                      const QPoint& point,
+                                                      const QWidget* widget) const {
+    if (control != CC_ScrollBar || PageBar(option, widget) == nullptr)
+        return QProxyStyle::hitTestComplexControl(control, option, point, widget);
+    // In the order Qt's common style tries them: the pages before the handle.
+    for (uint part = SC_ScrollBarAddLine; part <= SC_ScrollBarGroove; part <<= 1) {
+        const QRect r = subControlRect(control, option, static_cast<SubControl>(part), widget);
+        if (r.isValid() && r.contains(point))
+            return static_cast<SubControl>(part);
+    }
+    return SC_None;
+}
+
+void ReaderStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                     QPainter* painter, const QWidget* widget) const {
+    const QStyleOptionSlider* bar = control == CC_ScrollBar ? PageBar(option, widget) : nullptr;
+    if (bar == nullptr) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    painter->fillRect(bar->rect, widget->property(kTrack).value<QColor>());
+    const QRect handle =
+        subControlRect(control, option, SC_ScrollBarSlider, widget)
+            .adjusted(kHandleSideInset, kHandleEndInset, -kHandleSideInset, -kHandleEndInset);
+    if (!handle.isValid())
+        return;
+    // A bar with nothing to scroll does not answer the pointer.
+    const bool hover = (bar->state & State_Enabled) != 0 && bar->maximum != bar->minimum &&
+                       (bar->state & State_MouseOver) != 0 &&
+                       (bar->activeSubControls & SC_ScrollBarSlider) != 0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(HandlePath(QRectF(handle)),
+                      widget->property(hover ? kHover : kHandle).value<QColor>());
+    painter->restore();
+}
+
+void SetPageBarColours(QScrollBar* bar, const PageBarColours& colours) {
+    const bool first = !bar->property(kTrack).isValid();
+    bar->setProperty(kTrack, colours.track);
+    bar->setProperty(kHandle, colours.handle);
+    bar->setProperty(kHover, colours.hover);
+    // Its width and its handle's least length are the style's from now on.
+    if (first)
+        bar->updateGeometry();
+    bar->update();
 }
 
 void InstallReaderStyle() {

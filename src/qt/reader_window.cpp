@@ -28,6 +28,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "qt/png_picture.h"
+#include "qt/reader_style.h"
 #include "qt/results_pane.h"
 #include "qt/single_instance.h"
 #include "qt/view_accessible.h"
@@ -43,16 +44,11 @@ constexpr int kRowsPerWheelNotch = 3;
 // The scroll bar beside the page: a thumb that stands out from its track in
 // any desktop style (some draw it a shade away from white), light on dark
 // in night reading.
-QString ScrollBarStyle(bool night) {
-    return QStringLiteral(
-               "QScrollBar:vertical { background: %1; width: 14px; margin: 0; }"
-               "QScrollBar::handle:vertical { background: %2; min-height: 28px;"
-               " border-radius: 4px; margin: 2px 3px; }"
-               "QScrollBar::handle:vertical:hover { background: %3; }"
-               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-        .arg(night ? "#262626" : "#eeeeee", night ? "#8a8a8a" : "#8c8c8c",
-             night ? "#b0b0b0" : "#5f5f5f");
+PageBarColours ScrollBarColours(bool night) {
+    return night ? PageBarColours{QColor(0x26, 0x26, 0x26), QColor(0x8a, 0x8a, 0x8a),
+                                  QColor(0xb0, 0xb0, 0xb0)}
+                 : PageBarColours{QColor(0xee, 0xee, 0xee), QColor(0x8c, 0x8c, 0x8c),
+                                  QColor(0x5f, 0x5f, 0x5f)};
 }
 
 QString Text(const char16_t* text) {
@@ -291,7 +287,7 @@ ReaderWindow::ReaderWindow() {
     scrollBar_ = new QScrollBar(Qt::Vertical, central);
     scrollBar_->setFocusPolicy(Qt::NoFocus);
     scrollBar_->setRange(0, 0);
-    scrollBar_->setStyleSheet(ScrollBarStyle(false));
+    SetPageBarColours(scrollBar_, ScrollBarColours(false));
     layout->addWidget(view_, 1);
     layout->addWidget(scrollBar_);
     // Named for screen readers, which otherwise meet them unnamed.
@@ -637,11 +633,7 @@ void ReaderWindow::SetNight(WindowHandle, bool on) {
     palette.setColor(QPalette::Window,
                      on ? QtSurface::NightColour(kWhite) : QtSurface::ToQColor(kWhite));
     view_->setPalette(palette);
-    // Setting a sheet again polishes the bar again, even when it is the
-    // same: the window's creation tells the colours the bar already has.
-    const QString sheet = ScrollBarStyle(on);
-    if (scrollBar_->styleSheet() != sheet)
-        scrollBar_->setStyleSheet(sheet);
+    SetPageBarColours(scrollBar_, ScrollBarColours(on));
 }
 
 bool ReaderWindow::DesktopPrefersDark() {

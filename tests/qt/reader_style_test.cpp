@@ -7,6 +7,8 @@
 #include <QCommonStyle>
 #include <QDirIterator>
 #include <QFile>
+#include <QHoverEvent>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTemporaryDir>
@@ -215,6 +217,99 @@ TEST(ReaderStyle, AStyleWithItsOwnExtensionPictureKeepsIt) {
     const QIcon icon = reader.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
     EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(12, 12)});
     EXPECT_EQ(icon.pixmap(12, 12).toImage().pixelColor(6, 6), QColor(Qt::magenta));
+}
+
+// The page's scroll bar as a style sheet drew it before: the reference for
+// its look, its size and where a click lands.
+QString PageBarSheet(const qt::PageBarColours& c) {
+    return QStringLiteral(
+               "QScrollBar:vertical { background: %1; width: 14px; margin: 0; }"
+               "QScrollBar::handle:vertical { background: %2; min-height: 28px;"
+               " border-radius: 4px; margin: 2px 3px; }"
+               "QScrollBar::handle:vertical:hover { background: %3; }"
+               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        .arg(c.track.name(), c.handle.name(), c.hover.name());
+}
+
+QStyleOptionSlider OptionOf(const QScrollBar& bar) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.pageStep = bar.pageStep();
+    option.singleStep = bar.singleStep();
+    return option;
+}
+
+// The pointer over the handle, as a mouse moving there leaves it.
+void HoverOverHandle(QScrollBar* bar) {
+    bar->setAttribute(Qt::WA_UnderMouse, true);
+    const QStyleOptionSlider option = OptionOf(*bar);
+    const QPointF at =
+        bar->style()
+            ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar)
+            .center();
+    QHoverEvent move(QEvent::HoverMove, at, at, QPointF(-1, -1));
+    QApplication::sendEvent(bar, &move);
+}
+
+TEST(ReaderStyle, ThePageBarLooksAndAnswersAsItsStyleSheetDid) {
+    ReaderStyle reader(Fusion().release());
+    const qt::PageBarColours day{QColor(0xee, 0xee, 0xee), QColor(0x8c, 0x8c, 0x8c),
+                                 QColor(0x5f, 0x5f, 0x5f)};
+    const qt::PageBarColours night{QColor(0x26, 0x26, 0x26), QColor(0x8a, 0x8a, 0x8a),
+                                   QColor(0xb0, 0xb0, 0xb0)};
+    for (const qt::PageBarColours& colours : {day, night})
+        for (const int height : {60, 200, 577})
+            for (const int maximum : {0, 1, 40, 100000})
+                for (const int page : {1, 57})
+                    for (const int where : {0, 1, 2})  // the top, the middle, the end
+                        for (const bool hover : {false, true}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << colours.track.name().toStdString() << " height "
+                                         << height << " maximum " << maximum << " page " << page
+                                         << " at " << where << " hover " << hover);
+                            QScrollBar sheet(Qt::Vertical);
+                            sheet.setStyleSheet(PageBarSheet(colours));
+                            QScrollBar ours(Qt::Vertical);
+                            ours.setStyle(&reader);
+                            qt::SetPageBarColours(&ours, colours);
+                            for (QScrollBar* bar : {&sheet, &ours}) {
+                                bar->setRange(0, maximum);
+                                bar->setPageStep(page);
+                                bar->setValue(where * maximum / 2);
+                                bar->ensurePolished();
+                                bar->resize(bar->sizeHint().width(), height);
+                                if (hover)
+                                    HoverOverHandle(bar);
+                            }
+                            ASSERT_EQ(ours.sizeHint(), sheet.sizeHint());
+                            const QStyleOptionSlider a = OptionOf(sheet);
+                            const QStyleOptionSlider b = OptionOf(ours);
+                            for (uint part = QStyle::SC_ScrollBarAddLine;
+                                 part <= QStyle::SC_ScrollBarGroove; part <<= 1) {
+                                const auto sc = static_cast<QStyle::SubControl>(part);
+                                const QRect want = sheet.style()->subControlRect(
+                                    QStyle::CC_ScrollBar, &a, sc, &sheet);
+                                const QRect got = ours.style()->subControlRect(QStyle::CC_ScrollBar,
+                                                                               &b, sc, &ours);
+                                if (want.isValid() || got.isValid()) {
+                                    EXPECT_EQ(got, want) << "part " << part;
+                                }
+                            }
+                            for (int y = 0; y < height; ++y)
+                                ASSERT_EQ(ours.style()->hitTestComplexControl(
+                                              QStyle::CC_ScrollBar, &b, QPoint(7, y), &ours),
+                                          sheet.style()->hitTestComplexControl(
+                                              QStyle::CC_ScrollBar, &a, QPoint(7, y), &sheet))
+                                    << "at row " << y;
+                            EXPECT_EQ(PixelsApart(ours.grab().toImage(), sheet.grab().toImage()),
+                                      0);
+                        }
 }
 
 }  // namespace
