@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QString>
+#include <QStyleHints>
 #include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
@@ -140,10 +141,9 @@ struct QtSurface::FontData {
     // of `mask` (the glyph's, at `quarter`), or nullptr when Qt's drawing of
     // this face cannot be told by coverage alone.
     const Blend* BlendFor(QRgb text, QRgb under, const Mask& mask, quint32 glyph, int quarter);
-    // Qt's drawing of `glyph` over the blend's colour against what the
-    // blend knows; with `add`, what it did not know yet is learnt. False
-    // when a value it knew came out otherwise.
-    bool LearnBlend(Blend* blend, const Mask& mask, quint32 glyph, int quarter, bool add);
+    // Qt's drawing of `glyph` over the blend's colour: what the blend did
+    // not know yet is learnt. False when a value it knew came out otherwise.
+    bool LearnBlend(Blend* blend, const Mask& mask, quint32 glyph, int quarter);
     // The blend of `text` over `under` as far as it is known, or nullptr.
     static quint64 BlendKey(QRgb text, QRgb under) {
         return (quint64{text & 0xFFFFFF} << 24) | (under & 0xFFFFFF);
@@ -158,8 +158,9 @@ struct QtSurface::FontData {
     // asking FreeType and Qt for each glyph again: a file a face and size,
     // read when the face is first used and written when it is let go, if it
     // learnt anything. A file is taken only whole, of this face (its 'head'
-    // table, family, size, Qt and platform) and agreeing with Qt's drawing
-    // of one of its glyphs now; anything else is as if there were none.
+    // table, family, size, Qt, the platform and its font gamma) and agreeing
+    // with Qt's rasterising of one of its glyphs now; anything else is as
+    // if there were none.
     QString cacheFolder;  // empty: nothing kept
     bool cacheRead = false;
     bool learnt = false;
@@ -176,9 +177,9 @@ struct QtSurface::FontData {
     // knows nothing yet; false (nothing taken) unless they are a whole file
     // of this face.
     bool Decode(const QByteArray& bytes, bool merge);
-    // Whether what was read agrees with Qt's drawing of the face now.
-    // The glyphs and advances on reading, the masks and blends when a mask
-    // read is first drawn with (a face only measured is never drawn).
+    // Whether what was read agrees with Qt's face now: the glyphs and
+    // advances on reading, the masks when a mask read is first drawn with
+    // (a face only measured is never drawn).
     bool GlyphsAgreeWithQt();
     bool MasksAgreeWithQt();
     bool masksChecked = true;
@@ -528,15 +529,14 @@ const QtSurface::FontData::Blend* QtSurface::FontData::BlendFor(QRgb text, QRgb 
             &blends.emplace(BlendKey(text, under), Blend{text, under, {}, {}, {}}).first->second;
         blend->Learn(0, under);
     }
-    if (!LearnBlend(blend, mask, glyph, quarter, true)) {
+    if (!LearnBlend(blend, mask, glyph, quarter)) {
         ownBlitRefused = true;
         return nullptr;
     }
     return blend;
 }
 
-bool QtSurface::FontData::LearnBlend(Blend* blend, const Mask& mask, quint32 glyph, int quarter,
-                                     bool add) {
+bool QtSurface::FontData::LearnBlend(Blend* blend, const Mask& mask, quint32 glyph, int quarter) {
     // Qt draws the glyph over the colour underneath; every pixel of its mask
     // shows what Qt's blend makes of that pixel's coverage.
     const Sheet sheet = SheetFor(tm.tmHeight);
@@ -557,7 +557,7 @@ bool QtSurface::FontData::LearnBlend(Blend* blend, const Mask& mask, quint32 gly
             if (blend->Knows(c)) {
                 if (blend->At(c) != shown)
                     return false;
-            } else if (add) {
+            } else {
                 blend->Learn(c, shown);
                 learnt = true;
             }
@@ -663,7 +663,9 @@ void QtSurface::FontData::ReadCache() {
     cacheKey = font.key().toUtf8() + '|' + raw.familyName().toUtf8() + '|' +
                raw.styleName().toUtf8() + '|' + QByteArray::number(raw.pixelSize()) + '|' +
                QByteArray::number(raw.weight()) + '|' + qVersion() + '|' +
-               QGuiApplication::platformName().toUtf8() + '|' + raw.fontTable("head").toHex();
+               QGuiApplication::platformName().toUtf8() + '|' +
+               QByteArray::number(QGuiApplication::styleHints()->fontSmoothingGamma()) + '|' +
+               raw.fontTable("head").toHex();
     QFile file(CachePath());
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMostFaceFileBytes)
         return;
@@ -895,32 +897,60 @@ bool QtSurface::FontData::GlyphsAgreeWithQt() {
 }
 
 bool QtSurface::FontData::MasksAgreeWithQt() {
-    // The biggest mask against Qt's drawing of its glyph now, and the blend
-    // that knows the most against Qt's blend of it: a change of hinting,
-    // rendering or gamma shows in them.
-    const size_t best = BiggestMask(masks);
-    if (best == MaskTable::kSize)
-        return true;  // no mask to doubt
-    const int slot = static_cast<int>(best / kQuarters);
-    const int quarter = static_cast<int>(best % kQuarters);
-    const quint32 glyph = glyphs[static_cast<size_t>(slot)];
-    const Mask fresh = DrawMask(glyph, quarter);
-    const Mask& kept = *masks.Made(best);
-    if (!fresh.usable || fresh.left != kept.left || fresh.top != kept.top ||
-        fresh.width != kept.width || fresh.height != kept.height || fresh.coverage != kept.coverage)
-        return false;
-    Blend* most = nullptr;
-    int mostKnown = -1;
-    for (auto& [key, blend] : blends) {
-        int known = 0;
-        for (quint64 bits : blend.known)
-            known += std::popcount(bits);
-        if (known > mostKnown) {
-            most = &blend;
-            mostKnown = known;
+    // The biggest mask against Qt's rasterising of its glyph now: a change
+    // of hinting or rendering shows in it. A mask at the first quarter is
+    // compared with the face's alpha map of the glyph, which needs no
+    // painter (the first drawing through one in a process costs Qt about
+    // a million instructions of set-up); one at another quarter is drawn.
+    // The blends need no check: they follow from Qt's version, the platform
+    // and its font gamma, all in the key.
+    size_t best = MaskTable::kSize;
+    size_t bestArea = 0;
+    for (size_t i = 0; i < MaskTable::kSize; i += kQuarters) {
+        const Mask* m = masks.Made(i);
+        if (m != nullptr && m->usable && m->coverage.size() > bestArea) {
+            best = i;
+            bestArea = m->coverage.size();
         }
     }
-    return most == nullptr || LearnBlend(most, fresh, glyph, quarter, false);
+    if (best == MaskTable::kSize) {
+        best = BiggestMask(masks);
+        if (best == MaskTable::kSize)
+            return true;  // no mask to doubt
+        const Mask fresh = DrawMask(glyphs[best / kQuarters], static_cast<int>(best % kQuarters));
+        const Mask& kept = *masks.Made(best);
+        return fresh.usable && fresh.left == kept.left && fresh.top == kept.top &&
+               fresh.width == kept.width && fresh.height == kept.height &&
+               fresh.coverage == kept.coverage;
+    }
+    const Mask& kept = *masks.Made(best);
+    const QImage map = raw.alphaMapForGlyph(glyphs[best / kQuarters], QRawFont::PixelAntialiasing);
+    if (map.format() != QImage::Format_Alpha8)
+        return false;
+    // The map's inked rectangle, as a mask keeps it.
+    int x0 = map.width();
+    int y0 = map.height();
+    int x1 = -1;
+    int y1 = -1;
+    for (int y = 0; y < map.height(); ++y) {
+        const uchar* line = map.constScanLine(y);
+        const int first = FirstInked(line, map.width());
+        if (first < 0)
+            continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, LastInked(line, map.width()));
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 - x0 + 1 != kept.width || y1 - y0 + 1 != kept.height)
+        return false;
+    for (int y = 0; y < kept.height; ++y) {
+        if (std::memcmp(map.constScanLine(y0 + y) + x0,
+                        kept.coverage.data() + static_cast<size_t>(y) * kept.width,
+                        static_cast<size_t>(kept.width)) != 0)
+            return false;
+    }
+    return true;
 }
 
 void QtSurface::FontData::Forget() {
