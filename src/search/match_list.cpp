@@ -47,13 +47,13 @@ void ReleaseMatchList(MatchList* list) {
 }
 
 int32_t ListDocumentMatches(const uint8_t* document, uint8_t* pattern, PatternScript script,
-                            MatchList* list) {
+                            MatchList* list, uint32_t size) {
     list->count = 0;
-    return AppendDocumentMatches(document, 0, pattern, script, list);
+    return AppendDocumentMatches(document, 0, pattern, script, list, size);
 }
 
 int32_t AppendDocumentMatches(const uint8_t* document, uint16_t lesson, uint8_t* pattern,
-                              PatternScript script, MatchList* list) {
+                              PatternScript script, MatchList* list, uint32_t size) {
     // A pattern without letters may hold '{', which a HebrewRun stores apart
     // from its letter bytes.
     uint8_t inHebrew[kSearchPatternSize] = {};
@@ -66,6 +66,11 @@ int32_t AppendDocumentMatches(const uint8_t* document, uint16_t lesson, uint8_t*
         }
     }
     const bool fold = script == PatternScript::kLatin;
+    // Most documents hold no match at all: one scan of the whole buffer for
+    // what a match ends with says so without reading it record by record.
+    if (size != 0 && !MayMatchIn(document, size, pattern, fold) &&
+        !(braces && MayMatchIn(document, size, inHebrew, fold)))
+        return kOk;
 
     DocumentRecord record{};
     for (const uint8_t* at = document; ReadRecord(at, &record); at = record.next) {

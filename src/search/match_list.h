@@ -38,13 +38,16 @@ void ReleaseMatchList(MatchList* list);
 // Replaces the list's matches with those of `pattern` (of `script`) in
 // `document`, in reading order. A Latin pattern is compared with the text's
 // capitals lowered. Returns kOk, or kNoMemory (the list then holds the
-// matches found before memory ran out).
+// matches found before memory ran out). `size` (optional, 0 when unknown)
+// is the bytes of the document's buffer, at least up to its end marker:
+// with it a document whose bytes nowhere hold what a match ends with
+// (MayMatchIn) is passed over without a walk of its records.
 int32_t ListDocumentMatches(const uint8_t* document, uint8_t* pattern, PatternScript script,
-                            MatchList* list);
+                            MatchList* list, uint32_t size = 0);
 
 // Adds the matches of `document`, lesson `lesson`, to the end of the list.
 int32_t AppendDocumentMatches(const uint8_t* document, uint16_t lesson, uint8_t* pattern,
-                              PatternScript script, MatchList* list);
+                              PatternScript script, MatchList* list, uint32_t size = 0);
 
 // Where a search inside a document begins, in reading order. Records before
 // the one holding `at` are not searched, records after it are searched

@@ -76,6 +76,23 @@ int64_t PairBefore(const uint8_t* text, int64_t end, uint8_t before, uint8_t las
                             last, last, last, last, last, last, last, last};
     const Block wantBefore = {before, before, before, before, before, before, before, before,
                               before, before, before, before, before, before, before, before};
+    // Positions s - 31 .. s at once, tested together for any hit.
+    for (; s >= 32; s -= 32) {
+        const auto high = static_cast<Block>((LoadBlock(text + s - 15) == wantLast) &
+                                             (LoadBlock(text + s - 16) == wantBefore));
+        const auto low = static_cast<Block>((LoadBlock(text + s - 31) == wantLast) &
+                                            (LoadBlock(text + s - 32) == wantBefore));
+        if (!AnyLane(high | low))
+            continue;
+        for (int lane = 15; lane >= 0; --lane) {
+            if (high[lane] != 0)
+                return s - 15 + lane;
+        }
+        for (int lane = 15; lane >= 0; --lane) {
+            if (low[lane] != 0)
+                return s - 31 + lane;
+        }
+    }
     // Positions s - 15 .. s at once, while the byte before the lowest is text.
     for (; s >= 16; s -= 16) {
         const auto hit = static_cast<Block>((LoadBlock(text + s - 15) == wantLast) &
@@ -164,6 +181,14 @@ const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_
         else
             nextOther = before(lastOther, s);
     }
+}
+
+bool MayMatchIn(const uint8_t* bytes, size_t size, uint8_t* pattern, bool foldCase) {
+    // A match inside a record is a match of the buffer taken as one text, so
+    // matching the buffer whole finds at least every document that holds
+    // one: the bytes between records can only add places, never hide one.
+    return size != 0 &&
+           MatchBackward(bytes, pattern, bytes + size - 1, nullptr, foldCase) != nullptr;
 }
 
 uint16_t SearchInDocument(const uint8_t* document, uint16_t start, uint8_t* pattern,

@@ -21,6 +21,7 @@
 // Nothing is cached between searches.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/result.h"
@@ -87,6 +88,14 @@ PatternScript ScriptOfStoredPattern(const uint8_t* pattern);
 // the text's 'A'..'Z' compare as 'a'..'z' (the pattern is in lower case).
 const uint8_t* MatchBackward(const uint8_t* text, uint8_t* pattern, const uint8_t* scanStart,
                              uint16_t* length, bool foldCase = false);
+
+// Whether a match of `pattern` may lie anywhere in the `size` bytes at
+// `bytes` (a whole document's buffer, say), matched as one text: false only
+// when no record of a document there can hold a match, since the bytes
+// between records can add places but never hide one. It scans the bytes
+// many at a time as MatchBackward does, with no walk of the records.
+// `pattern` is put back as MatchBackward leaves it.
+bool MayMatchIn(const uint8_t* bytes, size_t size, uint8_t* pattern, bool foldCase);
 
 // Searches `document` (ended by an AttributeByte of 0, as LoadLesson leaves
 // it) from offset `start`: the record holding `start` from there toward its

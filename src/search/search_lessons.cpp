@@ -36,18 +36,22 @@ int32_t LessonBeside(int32_t lesson, int32_t step) {
     return IsLessonNumber(lesson) && lesson > kFirstLesson ? lesson - 1 : kLastLesson;
 }
 
-// Lesson `lesson` for a search, into *document: the kept copy, or a newly
-// loaded one (then kept when there is room, else handed to *held, which
-// owns it). kOk with nullptr for a lesson to pass over, or kNoMemory.
-int32_t LoadForSearch(int32_t lesson, const uint8_t** document, Owned<uint8_t>* held) {
+// Lesson `lesson` for a search, into *document and the size of its buffer
+// into *size: the kept copy, or a newly loaded one (then kept when there is
+// room, else handed to *held, which owns it). kOk with nullptr for a lesson
+// to pass over, or kNoMemory.
+int32_t LoadForSearch(int32_t lesson, const uint8_t** document, uint32_t* size,
+                      Owned<uint8_t>* held) {
     *document = nullptr;
+    *size = 0;
     if (gDecoded.documents[lesson] != nullptr) {
         *document = gDecoded.documents[lesson];
+        *size = gDecoded.sizes[lesson];
         return kOk;
     }
     const int64_t failures = AllocFailures();
-    uint32_t size = 0;
-    Owned<uint8_t> loaded(LoadLesson(lesson, nullptr, &size));
+    uint32_t loadedSize = 0;
+    Owned<uint8_t> loaded(LoadLesson(lesson, nullptr, &loadedSize));
     if (loaded == nullptr)
         return AllocFailures() != failures ? kNoMemory : kOk;
     // A lesson that cannot be laid out is loaded again by the next search,
@@ -55,10 +59,11 @@ int32_t LoadForSearch(int32_t lesson, const uint8_t** document, Owned<uint8_t>* 
     if (!CanLayOutDocument(loaded.get()))
         return kOk;
     *document = loaded.get();
-    if (size <= kDecodedLimit - gDecoded.bytes) {
+    *size = loadedSize;
+    if (loadedSize <= kDecodedLimit - gDecoded.bytes) {
         gDecoded.documents[lesson] = loaded.release();
-        gDecoded.sizes[lesson] = size;
-        gDecoded.bytes += size;
+        gDecoded.sizes[lesson] = loadedSize;
+        gDecoded.bytes += loadedSize;
     } else {
         *held = std::move(loaded);
     }
@@ -110,10 +115,10 @@ SearchPoint SearchStartPoint(const TextView* view, bool atHighlight) {
 int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoint start,
                       uint8_t* pattern, PatternScript script, SearchFind* find) {
     MatchList list{};
-    // The first match of `document` from `point`: kFindFound, kFindNone or
-    // kNoMemory.
-    const auto search = [&](const uint8_t* document, SearchPoint point) {
-        if (ListDocumentMatches(document, pattern, script, &list) != kOk)
+    // The first match of `document` (of `size` bytes, 0 when unknown) from
+    // `point`: kFindFound, kFindNone or kNoMemory.
+    const auto search = [&](const uint8_t* document, uint32_t size, SearchPoint point) {
+        if (ListDocumentMatches(document, pattern, script, &list, size) != kOk)
             return kNoMemory;
         const int32_t i = FirstMatchFrom(document, list.items, list.count, point);
         if (i < 0)
@@ -131,7 +136,7 @@ int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoint st
     };
 
     if (shown != nullptr) {
-        const int32_t result = search(shown, start);
+        const int32_t result = search(shown, 0, start);
         if (result != kFindNone) {
             find->lesson = shownLesson;
             return finish(result);
@@ -146,12 +151,13 @@ int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoint st
         // A lesson that could not be had for lack of memory is not passed
         // over: "Not Found!" would be a wrong answer.
         const uint8_t* document = nullptr;
+        uint32_t size = 0;
         Owned<uint8_t> held;
-        if (LoadForSearch(lesson, &document, &held) != kOk)
+        if (LoadForSearch(lesson, &document, &size, &held) != kOk)
             return finish(kNoMemory);
         if (document == nullptr)
             continue;
-        const int32_t result = search(document, kDocumentStart);
+        const int32_t result = search(document, size, kDocumentStart);
         if (result == kFindFound) {
             find->lesson = static_cast<uint16_t>(lesson);
             find->document = OwnCopy(lesson, document, &held);
@@ -163,7 +169,7 @@ int32_t FindNextMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoint st
     }
 
     if (shown != nullptr) {
-        const int32_t result = search(shown, kDocumentStart);
+        const int32_t result = search(shown, 0, kDocumentStart);
         if (result == kFindFound)
             find->lesson = shownLesson;
         return finish(result);
@@ -175,10 +181,11 @@ int32_t ListAlmanacMatches(uint8_t* pattern, PatternScript script, MatchList* ou
     out->count = 0;
     for (int32_t lesson = kFirstLesson; lesson <= kLastLesson; ++lesson) {
         const uint8_t* document = nullptr;
+        uint32_t size = 0;
         Owned<uint8_t> held;
-        if (LoadForSearch(lesson, &document, &held) != kOk ||
+        if (LoadForSearch(lesson, &document, &size, &held) != kOk ||
             (document != nullptr && AppendDocumentMatches(document, static_cast<uint16_t>(lesson),
-                                                          pattern, script, out) != kOk)) {
+                                                          pattern, script, out, size) != kOk)) {
             ReleaseDecodedLessons();
             return kNoMemory;
         }
@@ -216,12 +223,13 @@ int32_t FindPreviousMatch(const uint8_t* shown, uint16_t shownLesson, SearchPoin
         if (lesson == shownLesson)
             break;
         const uint8_t* document = nullptr;
+        uint32_t size = 0;
         Owned<uint8_t> held;
-        if (LoadForSearch(lesson, &document, &held) != kOk)
+        if (LoadForSearch(lesson, &document, &size, &held) != kOk)
             return finish(kNoMemory);
         if (document == nullptr)
             continue;
-        if (ListDocumentMatches(document, pattern, script, &list) != kOk)
+        if (ListDocumentMatches(document, pattern, script, &list, size) != kOk)
             return finish(kNoMemory);
         if (list.count != 0) {
             uint8_t* copy = OwnCopy(lesson, document, &held);

@@ -6,8 +6,11 @@
 // application's: this only finds it. Cost: the first search that finds
 // nothing loads and decompresses every other lesson once; the lessons
 // decoded are kept (about 0.4 MB for the whole almanac, at most 2 MiB) for
-// the searches after it, which then only scan. A search that runs out of
-// memory releases them, and so does a change of almanac.
+// the searches after it, which then only scan. Each lesson other than the
+// one shown is first matched whole, in one scan many bytes at a time
+// (MayMatchIn); only one that may hold a match is walked record by record.
+// A search that runs out of memory releases them, and so does a change of
+// almanac.
 #pragma once
 
 #include <cstdint>

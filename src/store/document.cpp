@@ -72,9 +72,14 @@ DocumentCheck CheckDocument(const uint8_t* document, uint32_t size) {
     uint32_t at = 0;
     bool first = true;
     while (at < size && document[at] != 0) {
+        // The text's terminating 0, or `size` when none comes before it.
         uint32_t end = at + 2;
-        while (end < size && document[end] != 0)
-            ++end;
+        if (end < size) {
+            const void* zero = std::memchr(document + end, 0, size - end);
+            end = zero != nullptr
+                      ? static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - document)
+                      : size;
+        }
         if (at + 2 > size)
             return DocumentCheck{kDocumentRecordRunsPast, at, 0};
         if (first && !IsRuleRecord(document[at]) && end == at + 2)

@@ -171,6 +171,10 @@ bool LayText(Pass* pass, const DocumentRecord& record, uint8_t level) {
     if (pass->indent >= view->width)
         pass->indent = 0;
 
+    // The text is converted once and each line measures its piece of it: a
+    // conversion per line would cost the rest of the paragraph every time.
+    const char16_t* wide = nullptr;
+    Surface* const surface = view->surface;
     uint32_t position = 0;
     uint32_t remaining = length;
     while (true) {
@@ -182,6 +186,11 @@ bool LayText(Pass* pass, const DocumentRecord& record, uint8_t level) {
             return true;
         if (!RoomForLine(pass))
             return false;
+        if (wide == nullptr) {
+            wide = ToDisplayText(text, &gConversion, length, ConversionMode{letterBase, false});
+            if (wide == nullptr)
+                return false;
+        }
 
         int32_t available = view->width - pass->indent;
         const uint32_t labelSpan = hang != 0 ? LabelSpan(text, position, length) : 0;
@@ -192,27 +201,31 @@ bool LayText(Pass* pass, const DocumentRecord& record, uint8_t level) {
 
         const uint32_t measuredAt = position + labelSpan;
         const uint8_t* measured = text + measuredAt;
-        int32_t fitWidth = available;
-        uint32_t fit = remaining - labelSpan;
-        if (!MeasureText(view->surface, measured, letterBase, &fitWidth, &fit))
-            return false;
-
-        if (measuredAt + fit < length && measured[fit] != ' ') {
-            const uint32_t atBreak = BackUpToBreak(measured, fit);
-            if (atBreak != 0) {
-                fit = atBreak;
-                if (!MeasureText(view->surface, measured, letterBase, &fitWidth, &fit))
-                    return false;
-            }
+        const char16_t* measuredWide = wide + measuredAt;
+        int32_t fit = 0;
+        if (!surface->GetTextExtentExPoint(measuredWide,
+                                           static_cast<int32_t>(remaining - labelSpan), available,
+                                           &fit, nullptr))
+            fit = 0;
+        // A fit that ends inside a word backs up to the break before it.
+        // Every shorter piece of a piece that fits fits too, so the fit
+        // needs no measuring again: only the width of what the line keeps.
+        if (measuredAt + static_cast<uint32_t>(fit) < length && measured[fit] != ' ') {
+            const uint32_t atBreak = BackUpToBreak(measured, static_cast<uint32_t>(fit));
+            if (atBreak != 0)
+                fit = static_cast<int32_t>(atBreak);
         }
+        TextSize size{};
+        if (!surface->GetTextExtentExPoint(measuredWide, fit, available, nullptr, &size))
+            size = TextSize{};
+        int32_t fitWidth = size.cx;
         if (fit == 0 && labelSpan == 0) {
             // Not even one character fits: take one anyway, so the layout moves on.
-            int32_t one = INT32_MAX;
-            uint32_t count = 1;
-            if (!MeasureText(view->surface, measured, letterBase, &one, &count))
-                return false;
+            TextSize one{};
+            if (!surface->GetTextExtentExPoint(measuredWide, 1, INT32_MAX, nullptr, &one))
+                one = TextSize{};
             fit = 1;
-            fitWidth = count == 1 ? one : 0;
+            fitWidth = one.cx;
         }
 
         // A HebrewRun line is the stored range of the fitted reversed bytes.

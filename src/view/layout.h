@@ -6,9 +6,10 @@
 // range of stored bytes it shows. Hanging paragraphs set their first word in
 // a label column; alignment places each line left, right or centred.
 //
-// Cost: two text measurements per line (four when it backs up to a break),
-// one font selection per change of StyleCode, one temporary copy per
-// HebrewRun record; the line table grows 128 entries at a time and is kept.
+// Cost: one conversion of each text record, two text measurements per line
+// (three for a line that takes one character that does not fit), one font
+// selection per change of StyleCode, one temporary copy per HebrewRun
+// record; the line table grows 128 entries at a time and is kept.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "app/almanac_setup.h"
 #include "fakes/core_fixture.h"
 #include "platform/alloc.h"
+#include "search/match_list.h"
 #include "search/matcher.h"
 #include "search/search_lessons.h"
 #include "store/document.h"
@@ -102,9 +103,11 @@ class SearchScanTest : public CoreTest {
         std::string message;
         ASSERT_EQ(InstallAlmanac(nullptr, EmbeddedAlmanac(), &message), 0) << message;
         for (int32_t n = kFirstLesson; n <= kLastLesson; ++n) {
-            Owned<uint8_t> document(LoadLesson(n, nullptr));
+            uint32_t size = 0;
+            Owned<uint8_t> document(LoadLesson(n, nullptr, &size));
             ASSERT_NE(document, nullptr) << n;
             lessons.emplace_back(std::move(document));
+            sizes.push_back(size);
         }
     }
     void TearDown() override {
@@ -158,6 +161,7 @@ class SearchScanTest : public CoreTest {
     }
 
     std::vector<Owned<uint8_t>> lessons;
+    std::vector<uint32_t> sizes;  // each lesson's buffer
 };
 
 // Every record of every lesson, many patterns with '*' and '?', with the
@@ -188,6 +192,61 @@ TEST_F(SearchScanTest, FindsWhatTheByteAtATimeMatcherFinds) {
         }
     }
     EXPECT_GT(found, 1000) << "the patterns must be found often";
+}
+
+// A lesson's match list, field by field.
+std::vector<std::tuple<int, int, int, int, bool>> Listed(const MatchList& list) {
+    std::vector<std::tuple<int, int, int, int, bool>> out;
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const Match& m = list.items[i];
+        out.emplace_back(m.lesson, m.record, m.first, m.length, m.hebrew);
+    }
+    return out;
+}
+
+// A document passed over because its buffer, matched whole, holds no match
+// is one whose records hold none: the lists with and without the buffer's
+// size are the same for every lesson, script and pattern, braces included
+// (a HebrewRun stores '{' apart from the letter byte the pattern holds).
+TEST_F(SearchScanTest, LessonsPassedOverHoldNoMatch) {
+    std::mt19937 random(20261214);
+    std::vector<std::string> typed = {"{", "?{", "(*{", "a", "*", "xpqzf"};
+    for (int round = 0; round < 80; ++round)
+        typed.push_back(MakePattern(random));
+    int passedOver = 0;
+    int found = 0;
+    MatchList walked{};
+    MatchList sized{};
+    for (const std::string& t : typed) {
+        for (const PatternScript script :
+             {PatternScript::kEveryRecord, PatternScript::kHebrew, PatternScript::kLatin}) {
+            uint8_t pattern[kSearchPatternSize] = {};
+            std::memcpy(pattern, t.data(), t.size());
+            if (script == PatternScript::kLatin) {
+                for (uint8_t& b : pattern)
+                    b = Lower(b);
+            }
+            uint8_t kept[kSearchPatternSize] = {};
+            std::memcpy(kept, pattern, sizeof(kept));
+            SCOPED_TRACE("pattern \"" + t + "\" script " +
+                         std::to_string(static_cast<int>(script)));
+            for (size_t n = 0; n < lessons.size(); ++n) {
+                const uint8_t* document = lessons[n].get();
+                ASSERT_EQ(ListDocumentMatches(document, pattern, script, &walked), kOk);
+                ASSERT_EQ(ListDocumentMatches(document, pattern, script, &sized, sizes[n]), kOk);
+                ASSERT_EQ(Listed(sized), Listed(walked)) << "lesson " << n + 1;
+                ASSERT_EQ(std::memcmp(pattern, kept, sizeof(pattern)), 0)
+                    << "the pattern is put back";
+                found += static_cast<int>(walked.count);
+                if (!MayMatchIn(document, sizes[n], pattern, script == PatternScript::kLatin))
+                    ++passedOver;
+            }
+        }
+    }
+    ReleaseMatchList(&walked);
+    ReleaseMatchList(&sized);
+    EXPECT_GT(found, 1000) << "the patterns must be found often";
+    EXPECT_GT(passedOver, 1000) << "and lessons passed over often";
 }
 
 // lesson, offset of the last byte, length
