@@ -105,6 +105,7 @@ struct QtSurface::FontData {
         std::array<quint64, 4> known{};  // the coverage values learnt
         std::array<quint8, 4> before{};  // how many of them lie below each word of `known`
         std::vector<QRgb> values;        // their results, by coverage
+        mutable std::unique_ptr<std::array<QRgb, 256>> table;
 
         bool Knows(uchar c) const { return (known[c >> 6] >> (c & 63) & 1) != 0; }
         size_t Index(uchar c) const {
@@ -113,7 +114,19 @@ struct QtSurface::FontData {
         }
         // The result of coverage `c`, which must be known.
         QRgb At(uchar c) const { return values[Index(c)]; }
+        // Every known result at its coverage, for a run's pixels over the
+        // page: made when first asked for after a change.
+        const QRgb* Table() const {
+            if (table == nullptr) {
+                table = std::make_unique<std::array<QRgb, 256>>();
+                for (int c = 0; c < 256; ++c)
+                    if (Knows(static_cast<uchar>(c)))
+                        (*table)[static_cast<size_t>(c)] = At(static_cast<uchar>(c));
+            }
+            return table->data();
+        }
         void Learn(uchar c, QRgb result) {
+            table.reset();
             if (Knows(c)) {
                 values[Index(c)] = result;
                 return;
@@ -525,8 +538,10 @@ const QtSurface::FontData::Blend* QtSurface::FontData::BlendFor(QRgb text, QRgb 
         // starts again.
         if (blends.size() >= kMostBlends)
             blends.clear();
-        blend =
-            &blends.emplace(BlendKey(text, under), Blend{text, under, {}, {}, {}}).first->second;
+        Blend fresh;
+        fresh.text = text;
+        fresh.under = under;
+        blend = &blends.emplace(BlendKey(text, under), std::move(fresh)).first->second;
         blend->Learn(0, under);
     }
     if (!LearnBlend(blend, mask, glyph, quarter)) {
@@ -812,7 +827,7 @@ bool QtSurface::FontData::Decode(const QByteArray& bytes, bool merge) {
         blend.values.resize(count);
         for (QRgb& value : blend.values)
             value = in.Get<quint32>();
-        if (!readBlends.emplace(BlendKey(blend.text, blend.under), blend).second)
+        if (!readBlends.emplace(BlendKey(blend.text, blend.under), std::move(blend)).second)
             return false;
     }
     if (!in.ok || in.at != in.end)
@@ -839,7 +854,7 @@ bool QtSurface::FontData::Decode(const QByteArray& bytes, bool merge) {
         auto it = blends.find(blendKey);
         if (it == blends.end()) {
             if (blends.size() < kMostBlends)
-                blends.emplace(blendKey, read);
+                blends.emplace(blendKey, std::move(read));
             continue;
         }
         Blend& mine = it->second;
@@ -1500,6 +1515,7 @@ bool QtSurface::BlitGlyphs(FontData& font, const char16_t* text, const quint32* 
             return false;
     }
 
+    const QRgb* overTable = over->Table();
     uchar* bits = WritableBits();
     const qsizetype stride = image.bytesPerLine();
 
@@ -1530,7 +1546,7 @@ bool QtSurface::BlitGlyphs(FontData& font, const char16_t* text, const quint32* 
                     continue;
                 QRgb& pixel = line[col];
                 if (pixel == paper) {
-                    pixel = over->At(c);
+                    pixel = overTable[c];
                     continue;
                 }
                 // A pixel another glyph (or other drawing) already took:
@@ -1549,6 +1565,7 @@ bool QtSurface::BlitGlyphs(FontData& font, const char16_t* text, const quint32* 
                     if (over == nullptr || !HasAll(over->known, levels))
                         return true;  // Qt's drawing of the face turned out not to be by coverage
                 }
+                overTable = over->Table();
             }
         }
     }

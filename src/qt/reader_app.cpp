@@ -25,7 +25,6 @@
 #include "qt/qt_dialog_host.h"
 #include "qt/qt_shell.h"
 #include "qt/qt_surface.h"
-#include "qt/reader_style.h"
 #include "qt/reader_window.h"
 #include "qt/single_instance.h"
 #include "qt/unix_signals.h"
@@ -155,9 +154,6 @@ std::unique_ptr<ReaderWindow> MakeReaderWindow(const char16_t* commandLine) {
     LoadSession();
     if (gApp.quitRequested)
         return nullptr;
-    // Before the first widget: the tool bar asks the style for its
-    // extension button's picture as it is made.
-    InstallReaderStyle();
     auto window = std::make_unique<ReaderWindow>();
     gPlatform.window = window.get();
     return window;

@@ -276,6 +276,11 @@ void ViewWidget::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 ReaderWindow::ReaderWindow() {
+    // Before the bar is made: the tool bar asks the style for its extension
+    // button's picture as it is made, and the page's scroll bar is drawn by
+    // the reader's style. Every window made (the reader's, tests', benches')
+    // gets it.
+    InstallReaderStyle();
     InstallReaderAccessibility();
     setWindowTitle(QStringLiteral("Tavrelon"));
 
