@@ -425,6 +425,26 @@ int LastInked(const uchar* line, int width) {
     return -1;
 }
 
+// The smallest rectangle holding every non-zero byte of an 8-bit image
+// (right or bottom below left or top when there is none).
+QRect InkedRect(const QImage& image) {
+    int x0 = image.width();
+    int y0 = image.height();
+    int x1 = -1;
+    int y1 = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        const int first = FirstInked(line, image.width());
+        if (first < 0)
+            continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, LastInked(line, image.width()));
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    return QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
 void DrawOneGlyph(QPainter& p, const QRawFont& raw, quint32 glyph, int quarter,
                   const Sheet& sheet) {
     QGlyphRun run;
@@ -479,20 +499,11 @@ QtSurface::FontData::Mask QtSurface::FontData::DrawMask(quint32 glyph, int quart
         p.setPen(Qt::black);
         DrawOneGlyph(p, raw, glyph, quarter, sheet);
     }
-    int x0 = sheet.width;
-    int y0 = sheet.height;
-    int x1 = -1;
-    int y1 = -1;
-    for (int y = 0; y < sheet.height; ++y) {
-        const uchar* line = image.constScanLine(y);
-        const int first = FirstInked(line, sheet.width);
-        if (first < 0)
-            continue;
-        x0 = std::min(x0, first);
-        x1 = std::max(x1, LastInked(line, sheet.width));
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-    }
+    const QRect inked = InkedRect(image);
+    const int x0 = inked.left();
+    const int y0 = inked.top();
+    const int x1 = inked.right();
+    const int y1 = inked.bottom();
     // The sheet is blank again for the next mask once this one is taken.
     const auto clearSheet = [&image, x0, x1, y0, y1] {
         for (int y = y0; y <= y1; ++y)
@@ -589,17 +600,9 @@ constexpr char kFaceFileMagic[8] = {'T', 'a', 'v', 'F', 'a', 'c', 'e', '1'};
 constexpr qint64 kMostFaceFileBytes = qint64{16} << 20;
 constexpr int kMostMaskSide = 4096;
 
-quint64 Fnv1a(const char* bytes, qsizetype count) {
-    quint64 h = 14695981039346656037ULL;
-    for (qsizetype i = 0; i < count; ++i) {
-        h ^= static_cast<uchar>(bytes[i]);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
-// The files' checksum: FNV-1a's step taken eight bytes at a time, with the
-// high bits folded down after each (a file is read at every start).
+// The files' checksum, and their names' hash of the key: FNV-1a's step
+// taken eight bytes at a time, with the high bits folded down after each
+// (a file is read at every start).
 quint64 Checksum(const char* bytes, qsizetype count) {
     quint64 h = 14695981039346656037ULL ^ static_cast<quint64>(count);
     qsizetype i = 0;
@@ -659,7 +662,7 @@ void QtSurface::SetFaceCacheFolder(const QString& folder) {
 }
 
 QString QtSurface::FontData::CachePath() const {
-    const quint64 name = Fnv1a(cacheKey.constData(), cacheKey.size());
+    const quint64 name = Checksum(cacheKey.constData(), cacheKey.size());
     return cacheFolder + QStringLiteral("/%1.face").arg(name, 16, 16, QLatin1Char('0'));
 }
 
@@ -870,12 +873,12 @@ bool QtSurface::FontData::Decode(const QByteArray& bytes, bool merge) {
 namespace {
 
 // The inked mask with the most pixels among `masks` (the most telling of
-// the face's drawing), or kSize.
+// the face's drawing), every `step`-th from the first, or kSize.
 template <typename Masks>
-size_t BiggestMask(const Masks& masks) {
+size_t BiggestMask(const Masks& masks, size_t step = 1) {
     size_t best = Masks::kSize;
     size_t bestArea = 0;
-    for (size_t i = 0; i < Masks::kSize; ++i) {
+    for (size_t i = 0; i < Masks::kSize; i += step) {
         const auto* m = masks.Made(i);
         if (m != nullptr && m->usable && m->coverage.size() > bestArea) {
             best = i;
@@ -919,15 +922,7 @@ bool QtSurface::FontData::MasksAgreeWithQt() {
     // a million instructions of set-up); one at another quarter is drawn.
     // The blends need no check: they follow from Qt's version, the platform
     // and its font gamma, all in the key.
-    size_t best = MaskTable::kSize;
-    size_t bestArea = 0;
-    for (size_t i = 0; i < MaskTable::kSize; i += kQuarters) {
-        const Mask* m = masks.Made(i);
-        if (m != nullptr && m->usable && m->coverage.size() > bestArea) {
-            best = i;
-            bestArea = m->coverage.size();
-        }
-    }
+    size_t best = BiggestMask(masks, kQuarters);  // at the first quarter
     if (best == MaskTable::kSize) {
         best = BiggestMask(masks);
         if (best == MaskTable::kSize)
@@ -943,24 +938,11 @@ bool QtSurface::FontData::MasksAgreeWithQt() {
     if (map.format() != QImage::Format_Alpha8)
         return false;
     // The map's inked rectangle, as a mask keeps it.
-    int x0 = map.width();
-    int y0 = map.height();
-    int x1 = -1;
-    int y1 = -1;
-    for (int y = 0; y < map.height(); ++y) {
-        const uchar* line = map.constScanLine(y);
-        const int first = FirstInked(line, map.width());
-        if (first < 0)
-            continue;
-        x0 = std::min(x0, first);
-        x1 = std::max(x1, LastInked(line, map.width()));
-        y0 = std::min(y0, y);
-        y1 = y;
-    }
-    if (x1 - x0 + 1 != kept.width || y1 - y0 + 1 != kept.height)
+    const QRect inked = InkedRect(map);
+    if (inked.width() != kept.width || inked.height() != kept.height)
         return false;
     for (int y = 0; y < kept.height; ++y) {
-        if (std::memcmp(map.constScanLine(y0 + y) + x0,
+        if (std::memcmp(map.constScanLine(inked.top() + y) + inked.left(),
                         kept.coverage.data() + static_cast<size_t>(y) * kept.width,
                         static_cast<size_t>(kept.width)) != 0)
             return false;
