@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -186,6 +187,13 @@ int RunReader(int argc, char** argv, bool today, const std::string& refusedAlman
         return PrintInstead("the display cannot be opened", today);
     }
     QApplication::setApplicationName(QStringLiteral("Tavrelon"));
+    // The screen readers' bridge (AT-SPI, over the session's D-Bus) is made
+    // now, while the process is small, rather than by the window's first
+    // accessible name: where no session bus runs, D-Bus forks to start one,
+    // and a fork from a process that has loaded its fonts and built its
+    // window makes every page it writes afterwards a copy (some 170 page
+    // faults more before the first frame).
+    QAccessible::isActive();
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrelon"));
     QApplication::setQuitOnLastWindowClosed(false);
     const InstalledPlatform platform(registryPath);

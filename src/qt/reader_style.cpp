@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
@@ -208,6 +210,65 @@ void ReaderStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
     painter->fillPath(HandlePath(QRectF(handle)),
                       widget->property(hover ? kHover : kHandle).value<QColor>());
     painter->restore();
+}
+
+void ReaderStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
+    if (element == CE_ToolBar && DrawToolBarByRows(option, painter, widget))
+        return;
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+// A horizontal bar whose every row is one colour (a gradient from top to
+// bottom, lines along it, as Qt's styles draw it) is drawn by the base
+// style on a strip a few pixels wide at the same rows of the device, then
+// each row of the strip filled along the bar: Qt's own pixels, with no
+// line long enough to be blended on threads. Anything else (a bar
+// standing, a transformed or scaled painter, a row that is not one opaque
+// colour) is left to the base style.
+bool ReaderStyle::DrawToolBarByRows(const QStyleOption* option, QPainter* painter,
+                                    const QWidget* widget) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionToolBar*>(option);
+    if (bar == nullptr || (bar->state & State_Horizontal) == 0 ||
+        (bar->toolBarArea != Qt::TopToolBarArea && bar->toolBarArea != Qt::BottomToolBarArea))
+        return false;
+    const QPaintEngine* engine = painter->paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster ||
+        painter->deviceTransform().type() > QTransform::TxTranslate ||
+        painter->device()->devicePixelRatio() != 1 || painter->opacity() != 1 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    constexpr int kStrip = 16;
+    const QRect rect = bar->rect;
+    const QRect onDevice = painter->deviceTransform().mapRect(rect);
+    if (rect.width() <= kStrip || rect.height() <= 0 || onDevice.top() < 0 ||
+        onDevice.bottom() >= 1 << 14)
+        return false;
+    // The strip reaches from the device's top, so that the base style's
+    // gradient is computed at the very rows it would be drawn at.
+    QImage strip(kStrip, onDevice.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+    if (strip.isNull())
+        return false;
+    strip.fill(Qt::transparent);
+    {
+        QPainter on(&strip);
+        on.translate(-rect.left(), onDevice.top() - rect.top());
+        QStyleOptionToolBar narrow = *bar;
+        narrow.rect = QRect(rect.left(), rect.top(), kStrip, rect.height());
+        QProxyStyle::drawControl(CE_ToolBar, &narrow, &on, widget);
+    }
+    for (int y = onDevice.top(); y <= onDevice.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        if (qAlpha(row[0]) != 255 ||
+            std::any_of(row + 1, row + kStrip, [&](QRgb p) { return p != row[0]; }))
+            return false;
+    }
+    for (int y = 0; y < rect.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(onDevice.top() + y));
+        painter->fillRect(QRect(rect.left(), rect.top() + y, rect.width(), 1),
+                          QColor::fromRgb(row[0]));
+    }
+    return true;
 }
 
 void SetPageBarColours(QScrollBar* bar, const PageBarColours& colours) {

@@ -16,6 +16,11 @@ namespace tav::qt {
 // files are read by LoadPng; any other style, or a Qt without those files,
 // draws its own as before.
 //
+// The tool bar's panel as its base style draws it, but drawn a row at a
+// time: Qt's raster engine blends a translucent line of 96 pixels or more
+// on its thread pool, and the base style's light and dark lines along the
+// bar would start two threads at every start for a few hundred pixels.
+//
 // And the page's scroll bar (see SetPageBarColours), which a style sheet
 // could draw as well, but at the price of Qt's style sheet engine at every
 // start: its parser and its style, some 0.3 MiB of code and data.
@@ -36,8 +41,13 @@ class ReaderStyle : public QProxyStyle {
                                      const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 
   private:
+    bool DrawToolBarByRows(const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const;
+
     bool commonExtensionIcon_;
 };
 

@@ -8,13 +8,19 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHoverEvent>
+#include <QMainWindow>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
+#include "qt/dialog_frame.h"
 #include "qt/png_picture.h"
 #include "qt/reader_style.h"
 
@@ -310,6 +316,95 @@ TEST(ReaderStyle, ThePageBarLooksAndAnswersAsItsStyleSheetDid) {
                             EXPECT_EQ(PixelsApart(ours.grab().toImage(), sheet.grab().toImage()),
                                       0);
                         }
+}
+
+// Fusion, noting the widest tool bar it was asked to draw.
+class RecordingStyle : public QProxyStyle {
+  public:
+    RecordingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_ToolBar)
+            widest = std::max(widest, option->rect.width());
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable int widest = 0;
+};
+
+// Draws the tool bar `option` shows with `style` on a page of `format`,
+// `top` rows down the device, through `painter`'s settings.
+QImage DrawnBar(const QStyle& style, const QStyleOptionToolBar& option, const QWidget* bar,
+                QImage::Format format, int top, const std::function<void(QPainter*)>& settings) {
+    QImage page(560, top + option.rect.height() + 8, format);
+    page.fill(QColor(90, 140, 200));
+    QPainter painter(&page);
+    painter.translate(7, top);
+    settings(&painter);
+    style.drawControl(QStyle::CE_ToolBar, &option, &painter, bar);
+    painter.end();
+    return page;
+}
+
+// The tool bar's panel, drawn a row at a time, is the base style's to the
+// pixel, wherever the bar lies and in either colours; what cannot be drawn
+// so is drawn by the base style itself.
+TEST(ReaderStyle, TheToolBarIsItsBaseStylesToThePixel) {
+    QMainWindow window;
+    auto* bar = new QToolBar(&window);  // Fusion draws the panel of a main window's bar only
+    const std::unique_ptr<QStyle> fusion = Fusion();
+    auto* recording = new RecordingStyle;
+    ReaderStyle reader(recording);
+    const auto plain = [](QPainter*) {};
+    const struct {
+        const char* what;
+        int width;
+        bool standing;
+        std::function<void(QPainter*)> settings;
+        bool byRows;
+    } cases[] = {
+        {"wide", 520, false, plain, true},
+        {"narrow", 17, false, plain, true},
+        {"narrower than the strip", 12, false, plain, false},
+        {"standing", 520, true, plain, false},
+        {"scaled", 260, false, [](QPainter* p) { p->scale(2, 1); }, false},
+        {"half opaque", 520, false, [](QPainter* p) { p->setOpacity(0.5); }, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool night : {false, true}) {
+            for (const Qt::ToolBarArea area : {Qt::TopToolBarArea, Qt::BottomToolBarArea}) {
+                for (const auto line :
+                     {QStyleOptionToolBar::OnlyOne, QStyleOptionToolBar::Beginning,
+                      QStyleOptionToolBar::Middle, QStyleOptionToolBar::End}) {
+                    for (const QImage::Format format :
+                         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+                        for (const int top : {0, 613}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << c.what << (night ? " night " : " day ") << area
+                                         << " line " << line << " format " << format << " top "
+                                         << top);
+                            QStyleOptionToolBar option;
+                            option.initFrom(bar);
+                            option.palette = night ? qt::NightPalette() : QPalette();
+                            option.rect =
+                                c.standing ? QRect(0, 0, 38, c.width) : QRect(0, 0, c.width, 38);
+                            option.state = c.standing
+                                               ? QStyle::State_Enabled
+                                               : QStyle::State_Enabled | QStyle::State_Horizontal;
+                            option.toolBarArea = c.standing ? Qt::LeftToolBarArea : area;
+                            option.positionOfLine = line;
+                            recording->widest = 0;
+                            const QImage ours =
+                                DrawnBar(reader, option, bar, format, top, c.settings);
+                            EXPECT_EQ(recording->widest, c.byRows ? 16 : option.rect.width());
+                            const QImage qts =
+                                DrawnBar(*fusion, option, bar, format, top, c.settings);
+                            EXPECT_EQ(ours == qts ? 0 : PixelsApart(ours, qts), 0);
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
