@@ -244,30 +244,44 @@ bool ReaderStyle::DrawToolBarByRows(const QStyleOption* option, QPainter* painte
     if (rect.width() <= kStrip || rect.height() <= 0 || onDevice.top() < 0 ||
         onDevice.bottom() >= 1 << 14)
         return false;
-    // The strip reaches from the device's top, so that the base style's
-    // gradient is computed at the very rows it would be drawn at.
-    QImage strip(kStrip, onDevice.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
-    if (strip.isNull())
-        return false;
-    strip.fill(Qt::transparent);
-    {
-        QPainter on(&strip);
-        on.translate(-rect.left(), onDevice.top() - rect.top());
-        QStyleOptionToolBar narrow = *bar;
-        narrow.rect = QRect(rect.left(), rect.top(), kStrip, rect.height());
-        QProxyStyle::drawControl(CE_ToolBar, &narrow, &on, widget);
-    }
-    for (int y = onDevice.top(); y <= onDevice.bottom(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
-        if (qAlpha(row[0]) != 255 ||
-            std::any_of(row + 1, row + kStrip, [&](QRgb p) { return p != row[0]; }))
+    BarKey wanted;
+    wanted.widget = widget;
+    wanted.parent = widget != nullptr ? widget->parentWidget() : nullptr;
+    wanted.palette = bar->palette.cacheKey();
+    wanted.top = onDevice.top();
+    wanted.height = rect.height();
+    wanted.area = bar->toolBarArea;
+    wanted.line = bar->positionOfLine;
+    wanted.within = bar->positionWithinLine;
+    wanted.state = static_cast<int>(bar->state);
+    if (barRows_.empty() || !(barKey_ == wanted)) {
+        // The strip reaches from the device's top, so that the base style's
+        // gradient is computed at the very rows it would be drawn at.
+        QImage strip(kStrip, onDevice.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+        if (strip.isNull())
             return false;
+        strip.fill(Qt::transparent);
+        {
+            QPainter on(&strip);
+            on.translate(-rect.left(), onDevice.top() - rect.top());
+            QStyleOptionToolBar narrow = *bar;
+            narrow.rect = QRect(rect.left(), rect.top(), kStrip, rect.height());
+            QProxyStyle::drawControl(CE_ToolBar, &narrow, &on, widget);
+        }
+        std::vector<QRgb> colours;
+        for (int y = onDevice.top(); y <= onDevice.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+            if (qAlpha(row[0]) != 255 ||
+                std::any_of(row + 1, row + kStrip, [&](QRgb p) { return p != row[0]; }))
+                return false;
+            colours.push_back(row[0]);
+        }
+        barKey_ = wanted;
+        barRows_ = std::move(colours);
     }
-    for (int y = 0; y < rect.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(onDevice.top() + y));
+    for (int y = 0; y < rect.height(); ++y)
         painter->fillRect(QRect(rect.left(), rect.top() + y, rect.width(), 1),
-                          QColor::fromRgb(row[0]));
-    }
+                          QColor::fromRgb(barRows_[static_cast<size_t>(y)]));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QString>
+#include <vector>
 
 namespace tav::qt {
 
@@ -49,6 +50,23 @@ class ReaderStyle : public QProxyStyle {
                            const QWidget* widget) const;
 
     bool commonExtensionIcon_;
+    // What the tool bar last drawn by rows was drawn for, and the colours
+    // of its rows: a bar repaints under each button that changes.
+    struct BarKey {
+        const QWidget* widget = nullptr;
+        const QWidget* parent = nullptr;
+        qint64 palette = 0;
+        int top = 0;
+        int height = 0;
+        int area = 0;
+        int line = 0;
+        int within = 0;
+        int state = 0;
+
+        bool operator==(const BarKey&) const = default;
+    };
+    mutable BarKey barKey_;
+    mutable std::vector<QRgb> barRows_;
 };
 
 // The extension button's icon as Qt's common styles draw it, read from
