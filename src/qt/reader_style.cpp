@@ -78,6 +78,34 @@ QPainterPath HandlePath(const QRectF& rect) {
     return path;
 }
 
+// The handle, rounded as HandlePath draws it antialiased, in `colour`. An
+// opaque handle tall enough is drawn as its two rounded ends, each cut from
+// a short handle of the same width, and its straight middle filled: every
+// row's coverage is its own, so the pixels are the whole path's, but a
+// long handle (the page's whole height, on a lesson that fits) no longer
+// sends hundreds of rows through the antialiasing rasteriser at every
+// repaint.
+void FillHandle(QPainter* painter, const QRect& handle, const QColor& colour) {
+    constexpr int kEnd = static_cast<int>(kHandleRadius);
+    constexpr int kShort = 2 * kEnd + 2;
+    if (colour.alpha() != 255 || handle.height() < kShort || handle.width() < 2 * kEnd) {
+        painter->fillPath(HandlePath(QRectF(handle)), colour);
+        return;
+    }
+    const QRect ends[] = {QRect(handle.left(), handle.top(), handle.width(), kEnd),
+                          QRect(handle.left(), handle.bottom() + 1 - kEnd, handle.width(), kEnd)};
+    const QRectF shortHandles[] = {
+        QRectF(handle.left(), handle.top(), handle.width(), kShort),
+        QRectF(handle.left(), handle.bottom() + 1 - kShort, handle.width(), kShort)};
+    for (int i = 0; i < 2; ++i) {
+        painter->save();
+        painter->setClipRect(ends[i], Qt::IntersectClip);
+        painter->fillPath(HandlePath(shortHandles[i]), colour);
+        painter->restore();
+    }
+    painter->fillRect(handle.adjusted(0, kEnd, 0, -kEnd), colour);
+}
+
 }  // namespace
 
 QIcon CommonExtensionIcon(Qt::Orientation orientation, Qt::LayoutDirection direction) {
@@ -207,8 +235,7 @@ void ReaderStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
                        (bar->activeSubControls & SC_ScrollBarSlider) != 0;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(HandlePath(QRectF(handle)),
-                      widget->property(hover ? kHover : kHandle).value<QColor>());
+    FillHandle(painter, handle, widget->property(hover ? kHover : kHandle).value<QColor>());
     painter->restore();
 }
 

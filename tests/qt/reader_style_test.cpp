@@ -318,6 +318,31 @@ TEST(ReaderStyle, ThePageBarLooksAndAnswersAsItsStyleSheetDid) {
                         }
 }
 
+// The handle is drawn by its ends and its middle: at every length, from
+// the least to a whole page, the same pixels as the style sheet's rounded
+// rectangle.
+TEST(ReaderStyle, ThePageBarsHandleIsTheSameAtEveryLength) {
+    ReaderStyle reader(Fusion().release());
+    const qt::PageBarColours colours{QColor(0xee, 0xee, 0xee), QColor(0x8c, 0x8c, 0x8c),
+                                     QColor(0x5f, 0x5f, 0x5f)};
+    QScrollBar sheet(Qt::Vertical);
+    sheet.setStyleSheet(PageBarSheet(colours));
+    QScrollBar ours(Qt::Vertical);
+    ours.setStyle(&reader);
+    qt::SetPageBarColours(&ours, colours);
+    for (int height = 24; height <= 720; ++height) {
+        SCOPED_TRACE(height);
+        for (QScrollBar* bar : {&sheet, &ours}) {
+            bar->setRange(0, 0);  // nothing to scroll: the handle is the whole bar
+            bar->ensurePolished();
+            bar->resize(bar->sizeHint().width(), height);
+        }
+        const QImage want = sheet.grab().toImage();
+        const QImage got = ours.grab().toImage();
+        ASSERT_EQ(got == want ? 0 : PixelsApart(got, want), 0);
+    }
+}
+
 // Fusion, noting the widest tool bar it was asked to draw.
 class RecordingStyle : public QProxyStyle {
   public:
