@@ -234,7 +234,10 @@ launch() {
 : >"$work/reader.txt"
 : >"$work/label.txt"
 : >"$work/cold.txt"
-rounds=15
+# 31 pairs: a start's CPU time varies by a fifth from one start to the next
+# on a shared machine, and the median of 15 ratios moved by up to 0.07
+# between runs of the same build (1.08x to 1.15x).
+rounds=31
 for ((i = -1; i < rounds; ++i)); do  # a first round untimed: caches warm
     r="$(launch "$reader")"
     l="$(launch "$bin/minimal_label")"
