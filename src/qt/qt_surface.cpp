@@ -1058,8 +1058,7 @@ QFont QtSurface::MakeFont(const LogicalFont& logical, QRawFont* sized) {
 }
 
 QtSurface::QtSurface(int width, int height, qreal devicePixelRatio) {
-    Object font{Kind::Font, true, 0,
-                std::make_unique<FontData>(MakeFont(LogicalFont{}), FaceCacheFolder())};
+    Object font{Kind::Font, true, 0, FontDataFor(MakeFont(LogicalFont{}), QRawFont())};
     defaultFont_ = Add(std::move(font));
     defaultPen_ = Add(Object{Kind::Pen, true, kBlack, nullptr});
     pen_ = defaultPen_;
@@ -1284,6 +1283,16 @@ SurfaceObject QtSurface::Add(Object object) {
     return handle;
 }
 
+std::shared_ptr<QtSurface::FontData> QtSurface::FontDataFor(const QFont& font,
+                                                            const QRawFont& sized) {
+    for (const auto& [handle, object] : objects_) {
+        if (object.font != nullptr && object.font->font == font &&
+            object.font->rawFromFont == !sized.isValid())
+            return object.font;
+    }
+    return std::make_shared<FontData>(font, sized, FaceCacheFolder());
+}
+
 QtSurface::Object* QtSurface::Find(SurfaceObject handle) {
     auto it = objects_.find(handle);
     return it != objects_.end() ? &it->second : nullptr;
@@ -1307,14 +1316,13 @@ QFont QtSurface::FontOf(SurfaceObject font) const {
 }
 
 SurfaceObject QtSurface::AddFont(const QFont& font) {
-    return Add(Object{Kind::Font, false, 0, std::make_unique<FontData>(font, FaceCacheFolder())});
+    return Add(Object{Kind::Font, false, 0, FontDataFor(font, QRawFont())});
 }
 
 SurfaceObject QtSurface::CreateFontIndirect(const LogicalFont& font) {
     QRawFont sized;
     const QFont made = MakeFont(font, &sized);
-    return Add(
-        Object{Kind::Font, false, 0, std::make_unique<FontData>(made, sized, FaceCacheFolder())});
+    return Add(Object{Kind::Font, false, 0, FontDataFor(made, sized)});
 }
 
 SurfaceObject QtSurface::CreateSolidBrush(Colour colour) {

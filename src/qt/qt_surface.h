@@ -109,7 +109,7 @@ class QtSurface final : public Surface {
         Kind kind;
         bool stock;
         Colour colour;
-        std::unique_ptr<FontData> font;
+        std::shared_ptr<FontData> font;  // shared by the objects of one font
     };
 
     Object* Find(SurfaceObject handle);
@@ -128,6 +128,10 @@ class QtSurface final : public Surface {
     // MovePixels by copying the rows themselves.
     bool MoveRows(const QRect& to, int32_t dy);
     SurfaceObject Add(Object object);
+    // The data of a font object for `font` (and `sized`, see FontData): an
+    // object of the same font already made shares its own, so the face's
+    // file is read and checked once and what one learns serves both.
+    std::shared_ptr<FontData> FontDataFor(const QFont& font, const QRawFont& sized);
     // MakeFont, and where it found the size by rescaling the face, the face
     // at that size in `sized`.
     static QFont MakeFont(const LogicalFont& font, QRawFont* sized);

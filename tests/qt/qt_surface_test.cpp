@@ -205,6 +205,32 @@ TEST(QtSurface, DrawnTextIsWhatQtDrawsOfTheLine) {
         }
 }
 
+// Two objects of one font share what they learn: the second draws from the
+// masks the first learnt, and keeps them once the first is deleted. A
+// font of another size learns its own.
+TEST(QtSurface, ObjectsOfOneFontLearnItsGlyphsOnce) {
+    QtSurface surface(300, 40);
+    const std::u16string text = u"\u05E9\u05DC\u05D5\u05DD shalom";
+    const auto count = static_cast<int32_t>(text.size());
+    const auto learntDrawing = [&](SurfaceObject font) {
+        const int64_t before = QtSurface::MasksLearnt();
+        const SurfaceObject previous = surface.SelectObject(font);
+        surface.DrawText(text.data(), count, SurfaceRect{0, 0, 300, 40}, kDrawCentredLine);
+        surface.SelectObject(previous);
+        return QtSurface::MasksLearnt() - before;
+    };
+    const SurfaceObject first = surface.CreateFontIndirect(Font(-20));
+    const SurfaceObject second = surface.CreateFontIndirect(Font(-20));
+    const SurfaceObject larger = surface.CreateFontIndirect(Font(-21));
+    EXPECT_GT(learntDrawing(first), 0);
+    EXPECT_EQ(learntDrawing(second), 0);
+    surface.DeleteObject(first);
+    EXPECT_EQ(learntDrawing(second), 0);
+    EXPECT_GT(learntDrawing(larger), 0);
+    surface.DeleteObject(second);
+    surface.DeleteObject(larger);
+}
+
 TEST(QtSurface, ExtTextOutDrawsAtItsPointOverAnOptionalOpaqueRectangle) {
     QtSurface surface(200, 60);
     const SurfaceObject font = surface.CreateFontIndirect(Font(-16, u"DejaVu Sans"));
