@@ -1,5 +1,5 @@
 // The floor for the reader's start-up: a Qt Widgets program that shows one
-// QLabel and ends right after its first paint. bench/startup.sh times it
+// QLabel and ends right after its first paint. bench/run.sh times it
 // beside the reader, both from process start to exit after the first frame.
 //
 //   build/release/bench/minimal_label
