@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/search_command.h"
+#include "app/search_results.h"
 #include "app/session.h"
 #include "platform/alloc.h"
 #include "platform/messages.h"
@@ -115,10 +116,24 @@ intptr_t KeyOnKeyboard(WindowHandle dialog, SearchDialogState& state, uint32_t v
 void Ok(WindowHandle dialog) {
     char16_t text[kSearchPatternSize] = {};
     Host()->GetControlText(dialog, kSearchEditId, text, kSearchPatternSize);
+    uint8_t before[kSearchPatternSize];
+    std::memcpy(before, gApp.searchPattern, sizeof(before));
+    const PatternScript scriptBefore = gApp.searchScript;
     if (PatternFromReadingText(text, gApp.searchPattern, &gApp.searchScript) != kOk) {
         AbortForLackOfMemory();
         Close(dialog, kIdCancel);
         return;
+    }
+    // A results list on the screen lists the new pattern's matches, not the
+    // last one's.
+    if ((std::memcmp(before, gApp.searchPattern, sizeof(before)) != 0 ||
+         scriptBefore != gApp.searchScript) &&
+        gPlatform.window != nullptr && gPlatform.window->SearchResultsShown(gApp.mainWindow)) {
+        ShowSearchResults(gApp.mainWindow);
+        if (gApp.quitRequested) {
+            Close(dialog, kIdCancel);
+            return;
+        }
     }
     if (gApp.searchPattern[0] == 0 || SearchAgain(dialog) == 1 || gApp.quitRequested) {
         Close(dialog, gApp.quitRequested ? kIdCancel : kIdOk);

@@ -55,6 +55,9 @@ class WindowHost {
     // Shows the search results list with its `count` rows (the program's
     // gApp.searchResults), or fills it again when it is shown already.
     virtual void ShowSearchResults(WindowHandle window, uint32_t count) = 0;
+    // Whether the search results list is on the screen (false before it was
+    // first shown and after the reader closed it).
+    virtual bool SearchResultsShown(WindowHandle window) = 0;
 
     // The platform's own handling of a message the program leaves alone.
     virtual intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,

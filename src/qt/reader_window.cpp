@@ -645,6 +645,10 @@ bool ReaderWindow::DesktopPrefersDark() {
     return QApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
+bool ReaderWindow::SearchResultsShown(WindowHandle) {
+    return results_ != nullptr && !results_->isHidden();
+}
+
 void ReaderWindow::ShowSearchResults(WindowHandle, uint32_t count) {
     if (results_ == nullptr) {
         results_ = new ResultsPane(

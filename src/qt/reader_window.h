@@ -179,6 +179,7 @@ class ReaderWindow : public QMainWindow, public WindowHost {
     void SetNight(WindowHandle window, bool on) override;
     bool DesktopPrefersDark() override;
     void ShowSearchResults(WindowHandle window, uint32_t count) override;
+    bool SearchResultsShown(WindowHandle window) override;
     void DestroyWindow(WindowHandle window) override;
     void PostQuitMessage(int32_t exitCode) override;
     intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,

@@ -326,6 +326,40 @@ TEST_F(SearchDialogTest, OkFindsAndClosesOrStaysOpenWithTheTextSelected) {
     EXPECT_EQ(view->highlightEnd - view->highlightStart, 7);
 }
 
+// A results list on the screen follows the pattern the dialog sets: a new
+// one lists its matches (none for a pattern found nowhere), the same one
+// leaves the list alone, and a list the reader closed is not opened again.
+TEST_F(SearchDialogTest, AResultsListOnTheScreenFollowsANewPattern) {
+    const struct {
+        const char* what;
+        bool onScreen;
+        const char* before;
+        const char16_t* typed;
+        std::vector<uint32_t> listed;
+    } cases[] = {
+        {"a new pattern", true, "", u"L10 r33", {1}},
+        {"found nowhere", true, "l10 r33", u"nowhere", {0}},
+        {"the same pattern", true, "l10 r33", u"L10 r33", {}},
+        {"the list closed", false, "", u"L10 r33", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPattern(c.before, PatternScript::kLatin);
+        host.resultsShown.clear();
+        host.resultsOnScreen = c.onScreen;
+        Run([&](WindowHandle dialog) {
+            dialogs.SetControlText(dialog, kSearchEditId, c.typed);
+            Ok(dialog);
+            if (!dialogs.Get(dialog).ended)
+                dialogs.Send(dialog, kWmCommand, kIdCancel);
+        });
+        EXPECT_EQ(host.resultsShown, c.listed);
+        if (!c.listed.empty()) {
+            EXPECT_EQ(gApp.searchResults.count, c.listed.back());
+        }
+    }
+}
+
 // The Reverse option turns the lesson's Hebrew lines around, never the
 // pattern: OK without a change keeps it as it was.
 TEST_F(SearchDialogTest, TheReverseOptionLeavesThePatternAlone) {

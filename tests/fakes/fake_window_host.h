@@ -28,6 +28,7 @@ class FakeWindowHost final : public WindowHost {
     bool night = false;                  // as SetNight left it
     bool desktopDark = false;            // what DesktopPrefersDark answers
     std::vector<uint32_t> resultsShown;  // the counts ShowSearchResults was given
+    bool resultsOnScreen = false;        // shown and not closed since
 
     Surface* GetDC(WindowHandle) override {
         if (surface != nullptr) {
@@ -56,7 +57,11 @@ class FakeWindowHost final : public WindowHost {
     void PostQuitMessage(int32_t exitCode) override { quits.push_back(exitCode); }
     void SetNight(WindowHandle, bool on) override { night = on; }
     bool DesktopPrefersDark() override { return desktopDark; }
-    void ShowSearchResults(WindowHandle, uint32_t count) override { resultsShown.push_back(count); }
+    void ShowSearchResults(WindowHandle, uint32_t count) override {
+        resultsShown.push_back(count);
+        resultsOnScreen = true;
+    }
+    bool SearchResultsShown(WindowHandle) override { return resultsOnScreen; }
     intptr_t DefWindowProc(WindowHandle, uint32_t message, uintptr_t, intptr_t) override {
         defaultHandled.push_back(message);
         return 0;

@@ -353,5 +353,42 @@ TEST_F(SearchWindowTest, TheResultsListOpensMatchesAndShiftF3GoesBack) {
     EXPECT_FALSE(BannerShown(40));
 }
 
+// A search from the dialog with the list open fills the list again for the
+// new word; once the list is closed, a search leaves it closed.
+TEST_F(SearchWindowTest, ANewSearchFromTheDialogFillsTheOpenListAgain) {
+    ASSERT_EQ(
+        PatternFromReadingText(u"\u05D9\u05D4\u05D5\u05D4", gApp.searchPattern, &gApp.searchScript),
+        kOk);
+    window->resize(900, 480);
+    window->action(kCmdSearchResults)->trigger();
+    qt::ResultsPane* pane = window->results();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->list()->model()->rowCount(), 727);
+    const auto searchFor = [&](const char16_t* word) {
+        QTimer::singleShot(0, [&, word] {
+            QTest::qWait(20);
+            QDialog* dialog = dialogs.ActiveDialog();
+            ASSERT_NE(dialog, nullptr);
+            auto* edit = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromUtf16(word));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        window->action(kCmdSearch)->trigger();
+    };
+    searchFor(u"\u05D0\u05DC\u05D4\u05D9\u05DD");
+    EXPECT_EQ(dialogs.ActiveDialog(), nullptr) << "a find closes the dialog";
+    ASSERT_TRUE(pane->isVisible());
+    EXPECT_EQ(pane->list()->model()->rowCount(), static_cast<int>(gApp.searchResults.count));
+    EXPECT_NE(gApp.searchResults.count, 727u);
+    EXPECT_EQ(pane->countLabel()->text(), QString::number(gApp.searchResults.count) + " matches");
+
+    const int listed = pane->list()->model()->rowCount();
+    pane->close();
+    searchFor(u"\u05D9\u05D4\u05D5\u05D4");
+    EXPECT_TRUE(pane->isHidden()) << "a list the reader closed stays closed";
+    EXPECT_EQ(pane->list()->model()->rowCount(), listed);
+}
+
 }  // namespace
 }  // namespace tav::test
