@@ -221,8 +221,6 @@ struct QtSurface::FontData {
         table.fill(kNotMeasured);
         glyphs.fill(kNotLooked);
     }
-    explicit FontData(const QFont& f, const QString& folder = {})
-        : FontData(f, QRawFont(), folder) {}
     ~FontData() {
         if (learnt && !cacheFolder.isEmpty())
             WriteCache();
@@ -698,8 +696,8 @@ void QtSurface::FontData::ReadCache() {
 void QtSurface::FontData::WriteCache() {
     if (cacheKey.isEmpty() || !QDir().mkpath(cacheFolder))
         return;
-    // Another object of the face (the same font selected twice) may have
-    // written since this one read: what it knew is kept.
+    // Another surface's object of the face, or another running reader's,
+    // may have written since this one read: what it knew is kept.
     if (QFile before(CachePath());
         before.open(QIODevice::ReadOnly) && before.size() <= kMostFaceFileBytes)
         Decode(before.readAll(), true);

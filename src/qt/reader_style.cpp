@@ -281,7 +281,11 @@ bool ReaderStyle::DrawToolBarByRows(const QStyleOption* option, QPainter* painte
     wanted.line = bar->positionOfLine;
     wanted.within = bar->positionWithinLine;
     wanted.state = static_cast<int>(bar->state);
-    if (barRows_.empty() || !(barKey_ == wanted)) {
+    if (barKey_ != wanted) {
+        // Found once for a bar, refusal included: it repaints under every
+        // button that changes.
+        barKey_ = wanted;
+        barRows_.clear();
         // The strip reaches from the device's top, so that the base style's
         // gradient is computed at the very rows it would be drawn at.
         QImage strip(kStrip, onDevice.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
@@ -296,6 +300,7 @@ bool ReaderStyle::DrawToolBarByRows(const QStyleOption* option, QPainter* painte
             QProxyStyle::drawControl(CE_ToolBar, &narrow, &on, widget);
         }
         std::vector<QRgb> colours;
+        colours.reserve(static_cast<size_t>(rect.height()));
         for (int y = onDevice.top(); y <= onDevice.bottom(); ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
             if (qAlpha(row[0]) != 255 ||
@@ -303,9 +308,10 @@ bool ReaderStyle::DrawToolBarByRows(const QStyleOption* option, QPainter* painte
                 return false;
             colours.push_back(row[0]);
         }
-        barKey_ = wanted;
         barRows_ = std::move(colours);
     }
+    if (barRows_.empty())
+        return false;  // the base style draws this bar
     for (int y = 0; y < rect.height(); ++y)
         painter->fillRect(QRect(rect.left(), rect.top() + y, rect.width(), 1),
                           QColor::fromRgb(barRows_[static_cast<size_t>(y)]));

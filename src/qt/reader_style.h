@@ -50,8 +50,8 @@ class ReaderStyle : public QProxyStyle {
                            const QWidget* widget) const;
 
     bool commonExtensionIcon_;
-    // What the tool bar last drawn by rows was drawn for, and the colours
-    // of its rows: a bar repaints under each button that changes.
+    // What the tool bar last drawn was drawn for, and the colours of its
+    // rows (none: left to the base style).
     struct BarKey {
         const QWidget* widget = nullptr;
         const QWidget* parent = nullptr;
